@@ -1,0 +1,48 @@
+// The engine's small filter records: a biquad, its Butterworth low-pass design and a one-pole smoother.
+#pragma once
+
+#include "SignalMath.h"
+
+// Transposed direct form II; constructed as a pass-through.
+struct Biquad
+{
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    float z1 = 0.0f, z2 = 0.0f;
+
+    float process (float x) noexcept
+    {
+        const float y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        return y;
+    }
+
+    void clearState() noexcept { z1 = z2 = 0.0f; }
+};
+
+// Butterworth low-pass (Q 0.7071), cutoff limited to 0.45·fs; sets the coefficients only.
+inline void designLowPass (Biquad& filter, float cutoffHz, float sampleRate) noexcept
+{
+    const float w = vael::kTwoPi * std::min (0.45f * sampleRate, cutoffHz) / sampleRate;
+    const float alpha = std::sin (w) / 1.4142f;
+    const float cosW = std::cos (w);
+    const float a0 = 1.0f + alpha;
+    filter.b0 = 0.5f * (1.0f - cosW) / a0;
+    filter.b1 = (1.0f - cosW) / a0;
+    filter.b2 = filter.b0;
+    filter.a1 = -2.0f * cosW / a0;
+    filter.a2 = (1.0f - alpha) / a0;
+}
+
+struct Smoother
+{
+    float coefficient = 1.0f;
+    float value = 0.0f;
+    float target = 0.0f;
+
+    float step() noexcept
+    {
+        value += (target - value) * coefficient;
+        return value;
+    }
+};

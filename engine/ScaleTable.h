@@ -1,0 +1,21 @@
+// The nine scales of the key, as pitch classes above the root.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+struct ScaleNotes
+{
+    int32_t count = 12;
+    // Ascending pitch classes above the root; entries from count on hold their own index.
+    std::array<int32_t, 12> notes { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 };
+};
+
+struct ScaleTable
+{
+    static constexpr int kNumScales = 9;
+
+    // Any index outside 1..8 gives the chromatic row.
+    static ScaleNotes notes (int scaleIndex) noexcept;
+};

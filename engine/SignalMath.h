@@ -1,0 +1,59 @@
+// The engine's signal conventions: coefficients, followers, smoothstep, soft clip and randomness.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace vael
+{
+constexpr float kTwoPi = 6.28318530717958647692f;
+
+// One-pole coefficient that reaches 63 % of a step in `seconds`.
+inline float timeCoefficient (float seconds, float sampleRate) noexcept
+{
+    return 1.0f - std::exp (-1.0f / (seconds * sampleRate));
+}
+
+// One-pole low-pass coefficient for a cutoff, kept below Nyquist.
+inline float cutoffCoefficient (float cutoffHz, float sampleRate) noexcept
+{
+    return 1.0f - std::exp (-kTwoPi * std::min (0.49f * sampleRate, cutoffHz) / sampleRate);
+}
+
+// Level follower: fast up, slow down, with fixed per-sample steps whatever the rate.
+inline void followLevel (float& level, float x) noexcept
+{
+    const float magnitude = std::abs (x);
+    level += (magnitude - level) * (magnitude > level ? 0.01f : 0.0002f);
+}
+
+// For x already clamped to 0..1.
+inline float smoothstep (float x) noexcept { return x * x * (3.0f - 2.0f * x); }
+
+// The tail's saturator: transparent near 0, bounded near ±1 for inputs up to ±3.
+inline float softClip (float x) noexcept
+{
+    x = std::clamp (x, -3.0f, 3.0f);
+    const float x2 = x * x;
+    return x * (x2 + 27.0f) / (9.0f * x2 + 27.0f);
+}
+
+// 32-bit xorshift (13, 17, 5); a draw is (x >> 8)·2^-24, in [0, 1).
+inline float nextRandom (uint32_t& state) noexcept
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return (float) (state >> 8) * (1.0f / 16777216.0f);
+}
+
+// Smallest power of two >= n, starting from 1.
+inline int nextPowerOfTwo (int n) noexcept
+{
+    int size = 1;
+    while (size < n)
+        size <<= 1;
+    return size;
+}
+} // namespace vael

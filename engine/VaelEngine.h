@@ -1,0 +1,99 @@
+// The sound engine: one block of stereo audio, the held notes and a parameter record in, the vael out.
+#pragma once
+
+#include "BlockParameters.h"
+#include "Filters.h"
+#include "FrozenBuffer.h"
+#include "ScaleTable.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class VaelEngine
+{
+public:
+    static constexpr float kMinSampleRate = 8000.0f;
+    static constexpr float kMaxSampleRate = 768000.0f;
+    static constexpr int kNumMoons = 4; // echo, shimmer, deep, ghost
+    static constexpr float kHoveredMoonSpeed = 0.08f;
+
+    VaelEngine() = default;
+
+    // Sizes every buffer for the rate (clamped to 8 kHz .. 768 kHz) and ends with reset.
+    void prepare (float sampleRate);
+    // Silences all audio state without freeing or resizing anything.
+    void reset() noexcept;
+    // One block in place; left and right are distinct buffers of at least numSamples.
+    void process (float* left, float* right, int numSamples, const BlockParameters* parameters) noexcept;
+
+    float getSampleRate() const noexcept { return fs; }
+
+    float playAttackTime = 0.12f;
+    float playReleaseTime = 0.5f;
+
+    FrozenBuffer frozenBuffer;
+
+    // Recording of the input for the user's own sound: 0 idle, 1 recording, 2 full.
+    std::atomic<int32_t> recordState { 0 };
+    std::atomic<int32_t> recordCount { 0 };
+    std::vector<float> recordBuffer;
+    int64_t voiceStamp = 0;
+
+    // Written by the MIDI intake between blocks.
+    std::array<float, 128> velocity {};
+    std::array<uint8_t, 128> heldCount {};
+    bool sustain = false;
+    bool playMode = false;
+
+    int32_t playRoot = 60;
+    int32_t freezeRoot = -1;
+    float lastNote = 60.0f; // the last confidently tracked note
+    int64_t lastNoteAge = int64_t (1) << 30;
+    float bloomFade = 1.0f;
+    float bloomFadeCoefficient = 0.001f;
+
+    float fs = 48000.0f;
+
+    // The key of the block.
+    ScaleNotes scaleNotes;
+    int32_t root = 0;
+    int32_t scale = 0;
+    float chordNoise = 1.0f;
+    bool chords = false;
+    float bankBoost = 1.0f;
+    float bankBoostTarget = 1.0f;
+    int32_t chordMask = 0;
+    int32_t customPickMask = -1;
+    bool keyKnown = true;
+
+    Smoother mix, dryToReverb, toneLowGain, toneHighGain, outputGain, massive;
+
+    std::array<float, kNumMoons> focusWeights { 1.0f, 1.0f, 1.0f, 1.0f };
+
+    float highBandCoefficient = 1.0f;
+    float highBandState = 0.0f;
+    float highBandLevel = 0.0f;
+    float duckGain = 1.0f;
+
+    float bypassFade = 0.0f;
+    float bypassFadeStep = 0.001f;
+    float ghostFade = 1.0f;
+
+    float echoAmount = 0.0f, shimmerAmount = 0.0f, deepAmount = 0.0f, ghostAmount = 0.0f;
+    uint32_t grainRandom = 0x2f6b9a1du;
+
+    float inputLevel = 0.0f;
+    float bloomLevel = 0.0f;
+
+    bool frozen = false;
+    bool editorWasOpen = true;
+
+private:
+    void setKeyOfBlock (const BlockParameters& p) noexcept;
+    void setChordsAndPicks (const BlockParameters& p, int& allowedClasses) noexcept;
+
+    // The output gain jumps to the coming block's value after a reset instead of gliding from unity.
+    bool outputGainPending = true;
+};
