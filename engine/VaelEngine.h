@@ -4,6 +4,7 @@
 #include "BlockParameters.h"
 #include "Filters.h"
 #include "FrozenBuffer.h"
+#include "PitchTracker.h"
 #include "ScaleTable.h"
 
 #include <array>
@@ -18,6 +19,8 @@ public:
     static constexpr float kMaxSampleRate = 768000.0f;
     static constexpr int kNumMoons = 4; // echo, shimmer, deep, ghost
     static constexpr float kHoveredMoonSpeed = 0.08f;
+    static constexpr float kConfidentNote = 0.5f; // tracker confidence above which a note counts
+    static constexpr float kConfidentNoteLevel = 0.002f; // input level above which a note counts
 
     VaelEngine() = default;
 
@@ -55,6 +58,8 @@ public:
     float bloomFadeCoefficient = 0.001f;
 
     float fs = 48000.0f;
+
+    PitchTracker pitchTracker;
 
     // The key of the block.
     ScaleNotes scaleNotes;
