@@ -26,6 +26,8 @@ void VaelEngine::prepare (float sampleRate)
 {
     fs = sanitisedRate (sampleRate);
 
+    pitchTracker.prepare (fs);
+
     mix.coefficient = smootherCoefficient (0.05f, fs);
     toneLowGain.coefficient = smootherCoefficient (0.05f, fs);
     toneHighGain.coefficient = smootherCoefficient (0.05f, fs);
@@ -78,6 +80,8 @@ void VaelEngine::reset() noexcept
     outputGainPending = true;
     massive.value = massive.target = 0.0f;
     massiveStage.reset();
+
+    pitchTracker.reset();
 
     ghostFade = 1.0f;
     for (auto& filter : massiveDeepLowPass)
@@ -197,9 +201,23 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
     int allowedClasses = 0xFFF;
     setChordsAndPicks (p, allowedClasses);
 
+    // A tracker reopened on a new editor must not show the note it heard before it was closed.
+    if (p.editorOpen && ! editorWasOpen)
+        pitchTracker.reset();
+    // A stopped tracker hears nothing: its last note must not keep counting as freshly tracked.
+    if (! p.editorOpen && editorWasOpen)
+        pitchTracker.confidence = 0.0f;
     editorWasOpen = p.editorOpen;
 
-    lastNoteAge += std::max (numSamples, 0);
+    if (pitchTracker.confidence > kConfidentNote && inputLevel > kConfidentNoteLevel)
+    {
+        lastNote = pitchTracker.note;
+        lastNoteAge = 0;
+    }
+    else
+    {
+        lastNoteAge += std::max (numSamples, 0);
+    }
 
     if (customPickMask >= 1 && ! chords)
         scaleNotes = ScaleTable::notes (0);
@@ -272,7 +290,11 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
         bl *= bloomFade;
         br *= bloomFade;
 
-        // 9. Pitch feed. 10. Key feed. 11. Grain spawning. 12. Grain rendering.
+        // 9. Pitch feed: the tracker only serves the display, so it costs nothing while no editor is open.
+        if (p.editorOpen)
+            pitchTracker.push (O);
+
+        // 10. Key feed. 11. Grain spawning. 12. Grain rendering.
         float cl = 0.0f, cr = 0.0f;
         // 13. Play voices. 14. Cloud high-pass.
         const float hl = cl, hr = cr;

@@ -5,6 +5,7 @@
 #include "Filters.h"
 #include "FrozenBuffer.h"
 #include "MassiveStage.h"
+#include "PitchTracker.h"
 #include "ScaleTable.h"
 
 #include <array>
@@ -19,6 +20,8 @@ public:
     static constexpr float kMaxSampleRate = 768000.0f;
     static constexpr int kNumMoons = 4; // echo, shimmer, deep, ghost
     static constexpr float kHoveredMoonSpeed = 0.08f;
+    static constexpr float kConfidentNote = 0.5f; // tracker confidence above which a note counts
+    static constexpr float kConfidentNoteLevel = 0.002f; // input level above which a note counts
     static constexpr int kScopeSize = 8192;
     static constexpr float kMassiveRest = 0.0001f; // the smoothed massive at or below which its stage is off
 
@@ -58,6 +61,8 @@ public:
     float bloomFadeCoefficient = 0.001f;
 
     float fs = 48000.0f;
+
+    PitchTracker pitchTracker;
 
     // Low-passes on the massive deep's sub, two in series per channel, left first.
     std::array<Biquad, 4> massiveDeepLowPass;
