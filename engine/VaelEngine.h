@@ -4,6 +4,7 @@
 #include "BlockParameters.h"
 #include "Filters.h"
 #include "FrozenBuffer.h"
+#include "KeyFinder.h"
 #include "PitchTracker.h"
 #include "ScaleTable.h"
 
@@ -19,6 +20,8 @@ public:
     static constexpr float kMaxSampleRate = 768000.0f;
     static constexpr int kNumMoons = 4; // echo, shimmer, deep, ghost
     static constexpr float kHoveredMoonSpeed = 0.08f;
+    static constexpr int kMajorScale = 1; // rows of ScaleTable
+    static constexpr int kMinorScale = 2;
     static constexpr float kConfidentNote = 0.5f; // tracker confidence above which a note counts
     static constexpr float kConfidentNoteLevel = 0.002f; // input level above which a note counts
 
@@ -60,6 +63,7 @@ public:
     float fs = 48000.0f;
 
     PitchTracker pitchTracker;
+    KeyFinder keyFinder;
 
     // The key of the block.
     ScaleNotes scaleNotes;
