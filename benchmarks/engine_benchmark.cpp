@@ -55,8 +55,23 @@ void defaults (benchmark::State& state)
 {
     runScenario (state, [] (VaelEngine&, BlockParameters&) {});
 }
+
+// The heaviest sound the controls allow: every moon, massive, a dense endless tail, ducking, editor open.
+void allOn (benchmark::State& state)
+{
+    runScenario (state, [] (VaelEngine&, BlockParameters& p) {
+        p.echo = p.shimmer = p.deep = p.ghost = 1.0f;
+        p.ghostOn = true;
+        p.massive = 1.0f;
+        p.glitter = p.swirl = p.bloom = 1.0f;
+        p.tail = 2; // Endless
+        p.duck = 1.0f;
+        p.editorOpen = true;
+    });
+}
 } // namespace
 
 BENCHMARK (defaults)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (allOn)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 BENCHMARK_MAIN();

@@ -26,16 +26,13 @@ constexpr float kSilentLevel = 1.0e-6f;
 constexpr int32_t kPanInterval = 32;
 constexpr float kBeatsPerTurn = 192.0f;
 constexpr float kHalfPi = 1.57079632679489662f;
-constexpr double kTwoPiDouble = 6.28318530717958647692;
 constexpr float kSubGain = 1.5f;
-
-double wrapped (double phase) noexcept { return phase >= kTwoPiDouble ? phase - kTwoPiDouble : phase; }
 } // namespace
 
 void RumbleWobble::advance (double secondsPerSample) noexcept
 {
-    phaseA = wrapped (phaseA + kRateA * secondsPerSample);
-    phaseB = wrapped (phaseB + kRateB * secondsPerSample);
+    phaseA = vael::wrapRadians (phaseA + kRateA * secondsPerSample);
+    phaseB = vael::wrapRadians (phaseB + kRateB * secondsPerSample);
 }
 
 float RumbleWobble::value() const noexcept
@@ -105,9 +102,7 @@ void DeepMoon::setParameters (float amount, int newTail, double bpm) noexcept
 
 void DeepMoon::process (float input, float& left, float& right) noexcept
 {
-    phase -= rotationRate * focus;
-    if (phase < 0.0f)
-        phase += vael::kTwoPi;
+    phase = vael::wrapRadians (phase - (double) (rotationRate * focus));
 
     smoothedAmount += (targetAmount - smoothedAmount) * amountSmoothing;
     smoothedDirect += (direct - smoothedDirect) * directSmoothing;
@@ -131,7 +126,8 @@ void DeepMoon::process (float input, float& left, float& right) noexcept
         v = kSubGain * subLowpass[1].lowPass (subLowpass[0].lowPass (v));
 
     float wetL = 0.0f, wetR = 0.0f;
-    if (! dryOnly)
+    // The massive instance and "Sub" (wet 0) would only throw the reverb's output away.
+    if (! dryOnly && wet > 0.0f)
         reverb.process (v, v, wetL, wetR);
 
     float wobble = 1.0f, width = 0.12f;
@@ -145,7 +141,7 @@ void DeepMoon::process (float input, float& left, float& right) noexcept
     if (--lfoCounter <= 0)
     {
         lfoCounter = kPanInterval;
-        const float angle = (0.5f + std::cos (phase) * width) * kHalfPi;
+        const float angle = (0.5f + (float) std::cos (phase) * width) * kHalfPi;
         const float g = std::pow (std::max (smoothedAmount, 0.0f), 0.8f) * 1.15f * 1.41f;
         gainLeft = std::cos (angle) * g;
         gainRight = std::sin (angle) * g;

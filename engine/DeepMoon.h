@@ -46,7 +46,7 @@ public:
     bool dryOnly = false;
 
     // Read by the display.
-    float phase = 4.2f; // radians, turning backwards
+    double phase = 4.2; // radians, turning backwards
     float level = 0.0f;
 
     int getTail() const noexcept { return tail; }

@@ -124,7 +124,7 @@ void EchoMoon::wake() noexcept
 
 void EchoMoon::updatePan() noexcept
 {
-    pan = 0.5f + std::cos (phase) * (0.45f + 0.05f * massive);
+    pan = 0.5f + (float) std::cos (phase) * (0.45f + 0.05f * massive);
     const float g = 0.9f * std::sqrt (std::max (amount, heldAmount));
     gainLeft = std::cos (pan * kHalfPi) * g;
     gainRight = std::sin (pan * kHalfPi) * g;
@@ -169,9 +169,7 @@ void EchoMoon::smear (float& left, float& right, float& level) noexcept
 
 void EchoMoon::process (float input, float& left, float& right) noexcept
 {
-    phase -= rotationRate * focus;
-    if (phase < 0.0f)
-        phase += vael::kTwoPi;
+    phase = vael::wrapRadians (phase - (double) (rotationRate * focus));
 
     if (amount <= kSilentAmount && unwindAmount <= kSilentAmount && levelFast < kSilentLevel)
     {

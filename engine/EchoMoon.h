@@ -28,7 +28,7 @@ public:
     float massive = 0.0f;
 
     // Read by the display.
-    float phase = 0.0f; // radians, turning backwards
+    double phase = 0.0; // radians, turning backwards
     float levelFast = 0.0f;
     int32_t pulses = 0;
 

@@ -118,9 +118,7 @@ void GhostMoon::expireSlots() noexcept
 
 void GhostMoon::process (float inLeft, float inRight, float& left, float& right) noexcept
 {
-    phase += rotationRate * focus;
-    if (phase > vael::kTwoPi)
-        phase -= vael::kTwoPi;
+    phase = vael::wrapRadians (phase + (double) (rotationRate * focus));
 
     ++sampleCount;
     smoothedAmount += (targetAmount - smoothedAmount) * amountSmoothing;
@@ -172,13 +170,17 @@ void GhostMoon::process (float inLeft, float inRight, float& left, float& right)
         sumR += swellRings[1].tap ((int32_t) back) * gain;
     }
 
-    const float g = std::pow (std::max (smoothedAmount, 0.0f), 0.8f) * 3.4f;
-    const float angle = (0.5f + 0.3f * std::cos (phase)) * kHalfPi;
-    const float yL = std::cos (angle) * g * sumL * 1.41f;
-    const float yR = std::sin (angle) * g * sumR * 1.41f;
-    left += 0.5f * vael::softClip (2.0f * yL);
-    right += 0.5f * vael::softClip (2.0f * yR);
-
-    const float e = 0.5f * (std::abs (yR) + std::abs (yL));
+    // Between swells the output is zero, whatever the pan: skip its trigonometry.
+    float e = 0.0f;
+    if (sumL != 0.0f || sumR != 0.0f)
+    {
+        const float g = std::pow (std::max (smoothedAmount, 0.0f), 0.8f) * 3.4f;
+        const float angle = (0.5f + 0.3f * (float) std::cos (phase)) * kHalfPi;
+        const float yL = std::cos (angle) * g * sumL * 1.41f;
+        const float yR = std::sin (angle) * g * sumR * 1.41f;
+        left += 0.5f * vael::softClip (2.0f * yL);
+        right += 0.5f * vael::softClip (2.0f * yR);
+        e = 0.5f * (std::abs (yR) + std::abs (yL));
+    }
     level += (e - level) * (e > level ? 0.004f : 0.0001f);
 }

@@ -28,7 +28,7 @@ public:
     float focus = 1.0f;
 
     // Read by the display.
-    float phase = 1.3f; // radians, turning forwards
+    double phase = 1.3; // radians, turning forwards
     float level = 0.0f;
 
     int activeSlots() const noexcept;

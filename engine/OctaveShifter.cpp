@@ -4,14 +4,20 @@
 
 #include "RaisedSineWindow.h"
 
-#include <algorithm>
-#include <cmath>
 
 namespace
 {
 constexpr float kTapOffset = 2.0f; // keeps the newest read clear of the sample being written
 
-float wrap (float phase) noexcept { return phase - std::floor (phase); }
+// The fractional part, for a phase moved by less than one.
+float wrap (float phase) noexcept
+{
+    if (phase < 0.0f)
+        return phase + 1.0f;
+    if (phase >= 1.0f)
+        return phase - 1.0f;
+    return phase;
+}
 } // namespace
 
 void OctaveShifter::prepare (float windowSamples)
@@ -37,8 +43,7 @@ float OctaveShifter::crossfade (float x, float phaseStep) noexcept
     phase = wrap (phase + phaseStep);
     const float fade = raisedSineWindow (phase);
     const float other = phase < 0.5f ? phase + 0.5f : phase - 0.5f;
-    const auto write = (float) ring.writeIndex;
-    const float a = ring.readAt (write - std::max (window * other + kTapOffset, 1.0f));
-    const float b = ring.readAt (write - std::max (window * phase + kTapOffset, 1.0f));
+    const float a = ring.readDelayed (window * other + kTapOffset);
+    const float b = ring.readDelayed (window * phase + kTapOffset);
     return a * (1.0f - fade) + b * fade;
 }

@@ -68,9 +68,7 @@ void ShimmerMoon::setParameters (float amount, int height, double bpm) noexcept
 
 void ShimmerMoon::process (float input, float& left, float& right) noexcept
 {
-    phase += rotationRate * focus;
-    if (phase > vael::kTwoPi)
-        phase -= vael::kTwoPi;
+    phase = vael::wrapRadians (phase + (double) (rotationRate * focus));
 
     smoothedAmount += (targetAmount - smoothedAmount) * amountSmoothing;
     if (smoothedAmount <= kSilentAmount && level < kSilentLevel)
@@ -101,7 +99,7 @@ void ShimmerMoon::process (float input, float& left, float& right) noexcept
     if (--lfoCounter <= 0)
     {
         lfoCounter = kPanInterval;
-        const float angle = (0.5f + std::cos (phase) * (0.32f + 0.14f * massive)) * kHalfPi;
+        const float angle = (0.5f + (float) std::cos (phase) * (0.32f + 0.14f * massive)) * kHalfPi;
         const float g = std::pow (std::max (smoothedAmount, 0.0f), 0.8f) * 1.8f * 1.41f;
         gainLeft = std::cos (angle) * g;
         gainRight = std::sin (angle) * g;

@@ -26,7 +26,7 @@ public:
     float massive = 0.0f;
 
     // Read by the display.
-    float phase = 2.4f; // radians, turning forwards
+    double phase = 2.4; // radians, turning forwards
     float level = 0.0f;
 
     float getFeedback() const noexcept { return feedback; }
