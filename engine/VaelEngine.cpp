@@ -27,6 +27,7 @@ void VaelEngine::prepare (float sampleRate)
     fs = sanitisedRate (sampleRate);
 
     pitchTracker.prepare (fs);
+    keyFinder.prepare (fs);
 
     mix.coefficient = smootherCoefficient (0.05f, fs);
     toneLowGain.coefficient = smootherCoefficient (0.05f, fs);
@@ -82,6 +83,7 @@ void VaelEngine::reset() noexcept
     massiveStage.reset();
 
     pitchTracker.reset();
+    keyFinder.reset();
 
     ghostFade = 1.0f;
     for (auto& filter : massiveDeepLowPass)
@@ -105,10 +107,19 @@ void VaelEngine::reset() noexcept
 
 void VaelEngine::setKeyOfBlock (const BlockParameters& p) noexcept
 {
-    root = ((p.keyRoot % 12) + 12) % 12;
-    scale = (p.keyScale >= 0 && p.keyScale < ScaleTable::kNumScales) ? p.keyScale : 0;
+    if (p.keyAuto)
+    {
+        // Until the finder locks, every note is in key.
+        scale = keyFinder.locked ? (keyFinder.minor ? kMinorScale : kMajorScale) : 0;
+        root = keyFinder.locked ? keyFinder.root : 0;
+    }
+    else
+    {
+        scale = std::clamp (p.keyScale, 0, ScaleTable::kNumScales - 1);
+        root = scale == 0 ? 0 : std::clamp (p.keyRoot, 0, 11);
+    }
     scaleNotes = ScaleTable::notes (scale);
-    keyKnown = true;
+    keyKnown = ! p.keyAuto || keyFinder.locked;
 }
 
 void VaelEngine::setChordsAndPicks (const BlockParameters& p, int& allowedClasses) noexcept
@@ -294,7 +305,11 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
         if (p.editorOpen)
             pitchTracker.push (O);
 
-        // 10. Key feed. 11. Grain spawning. 12. Grain rendering.
+        // 10. Key feed: while frozen the finder pauses and keeps what it has heard.
+        if (p.keyAuto && ! frozen)
+            keyFinder.pushSample (O, inputLevel);
+
+        // 11. Grain spawning. 12. Grain rendering.
         float cl = 0.0f, cr = 0.0f;
         // 13. Play voices. 14. Cloud high-pass.
         const float hl = cl, hr = cr;

@@ -4,6 +4,7 @@
 #include "BlockParameters.h"
 #include "Filters.h"
 #include "FrozenBuffer.h"
+#include "KeyFinder.h"
 #include "MassiveStage.h"
 #include "PitchTracker.h"
 #include "ScaleTable.h"
@@ -20,6 +21,8 @@ public:
     static constexpr float kMaxSampleRate = 768000.0f;
     static constexpr int kNumMoons = 4; // echo, shimmer, deep, ghost
     static constexpr float kHoveredMoonSpeed = 0.08f;
+    static constexpr int kMajorScale = 1; // rows of ScaleTable
+    static constexpr int kMinorScale = 2;
     static constexpr float kConfidentNote = 0.5f; // tracker confidence above which a note counts
     static constexpr float kConfidentNoteLevel = 0.002f; // input level above which a note counts
     static constexpr int kScopeSize = 8192;
@@ -63,6 +66,7 @@ public:
     float fs = 48000.0f;
 
     PitchTracker pitchTracker;
+    KeyFinder keyFinder;
 
     // Low-passes on the massive deep's sub, two in series per channel, left first.
     std::array<Biquad, 4> massiveDeepLowPass;
