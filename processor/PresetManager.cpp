@@ -1,11 +1,7 @@
 // Applying, naming and reading the current program.
 #include "PresetManager.h"
 
-namespace
-{
-const juce::Identifier presetProperty ("preset");
-const juce::Identifier presetNameProperty ("presetName");
-} // namespace
+#include "StateProperties.h"
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState* state, std::vector<FactoryPreset> bank)
     : valueTreeState (state), presets (std::move (bank))
@@ -39,9 +35,9 @@ int PresetManager::getCurrentProgram() const
         return 0;
     const auto& state = valueTreeState->state;
     // Read as a double: a stored text of many digits must not overflow an int on its way in.
-    const double stored = state.getProperty (presetProperty, 0);
+    const double stored = state.getProperty (StateProperties::preset, 0);
     const int index = stored >= 1.0 ? (int) std::min (stored, (double) getLastProgram()) : 0;
-    const auto name = state.getProperty (presetNameProperty).toString();
+    const auto name = state.getProperty (StateProperties::presetName).toString();
     if (name.isNotEmpty() && name != getProgramName (index))
         for (int i = 0; i <= getLastProgram(); ++i)
             if (getProgramName (i) == name)
@@ -91,8 +87,8 @@ void PresetManager::storeCurrentProgram (int index)
     index = clampProgram (index);
     if (valueTreeState != nullptr)
     {
-        valueTreeState->state.setProperty (presetProperty, index, nullptr);
-        valueTreeState->state.setProperty (presetNameProperty, getProgramName (index), nullptr);
+        valueTreeState->state.setProperty (StateProperties::preset, index, nullptr);
+        valueTreeState->state.setProperty (StateProperties::presetName, getProgramName (index), nullptr);
     }
 }
 

@@ -178,7 +178,9 @@ std::optional<StateChunk> readStateChunk (const void* data, size_t numBytes)
     return chunk;
 }
 
-juce::ValueTree parseParameterState (const juce::String& xml, const juce::Identifier& stateType)
+juce::ValueTree parseParameterState (const juce::String& xml,
+                                     const juce::Identifier& stateType,
+                                     const std::function<float (const juce::String& parameterId)>& currentValue)
 {
     if (xml.isEmpty() || ! nestingWithinLimit (xml))
         return {};
@@ -187,13 +189,11 @@ juce::ValueTree parseParameterState (const juce::String& xml, const juce::Identi
         return {};
 
     auto tree = juce::ValueTree::fromXml (*element);
+    static const juce::Identifier idProperty ("id");
     static const juce::Identifier valueProperty ("value");
-    for (int i = tree.getNumChildren(); --i >= 0;)
-    {
-        const auto child = tree.getChild (i);
+    for (auto child : tree)
         if (child.hasProperty (valueProperty) && ! std::isfinite ((double) child.getProperty (valueProperty)))
-            tree.removeChild (i, nullptr);
-    }
+            child.setProperty (valueProperty, currentValue (child.getProperty (idProperty).toString()), nullptr);
     return tree;
 }
 

@@ -6,6 +6,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -56,8 +57,10 @@ void writeStateChunk (const StateChunk& chunk, juce::MemoryBlock& destination);
 std::optional<StateChunk> readStateChunk (const void* data, size_t numBytes);
 
 // The parameter tree of the XML when its tag is the state's type (ignoring case), else an invalid
-// tree. Parameter entries whose value is not a finite number are dropped, so those keep their values.
-juce::ValueTree parseParameterState (const juce::String& xml, const juce::Identifier& stateType);
+// tree. A parameter entry whose value is not a finite number gets the value the parameter has now.
+juce::ValueTree parseParameterState (const juce::String& xml,
+                                     const juce::Identifier& stateType,
+                                     const std::function<float (const juce::String& parameterId)>& currentValue);
 
 // A root as stored: a MIDI note 0..127, otherwise none (-1).
 int32_t sanitisedRoot (int32_t root) noexcept;

@@ -274,19 +274,23 @@ TEST (StateChunk, TruncatedAndBitFlippedChunksStayWithinTheirLimits)
 TEST (StateChunk, ParameterXmlIsTakenOnlyWhenItIsTheState)
 {
     const juce::Identifier type ("VAEL");
-    EXPECT_TRUE (parseParameterState ("<VAEL><PARAM id=\"mix\" value=\"0.3\"/></VAEL>", type).isValid());
-    EXPECT_TRUE (parseParameterState ("<vael/>", type).isValid());
-    EXPECT_FALSE (parseParameterState ("<OTHER/>", type).isValid());
-    EXPECT_FALSE (parseParameterState ("", type).isValid());
-    EXPECT_FALSE (parseParameterState ("\xff\xfe garbage", type).isValid());
+    const auto current = [] (const juce::String& id) { return id == "mix" ? 0.75f : 0.0f; };
+    const auto parse = [&] (const juce::String& xml) { return parseParameterState (xml, type, current); };
+    EXPECT_TRUE (parse ("<VAEL><PARAM id=\"mix\" value=\"0.3\"/></VAEL>").isValid());
+    EXPECT_TRUE (parse ("<vael/>").isValid());
+    EXPECT_FALSE (parse ("<OTHER/>").isValid());
+    EXPECT_FALSE (parse ("").isValid());
+    EXPECT_FALSE (parse ("\xff\xfe garbage").isValid());
 
-    const auto tree = parseParameterState ("<VAEL><PARAM id=\"mix\" value=\"nan\"/><PARAM id=\"glitter\" value=\"inf\"/>"
-                                           "<PARAM id=\"bloom\" value=\"0.25\"/></VAEL>", type);
-    ASSERT_EQ (tree.getNumChildren(), 1);
-    EXPECT_EQ (tree.getChild (0).getProperty ("id"), juce::var ("bloom"));
+    const auto tree = parse ("<VAEL><PARAM id=\"mix\" value=\"nan\"/><PARAM id=\"glitter\" value=\"inf\"/>"
+                             "<PARAM id=\"bloom\" value=\"0.25\"/></VAEL>");
+    ASSERT_EQ (tree.getNumChildren(), 3);
+    EXPECT_EQ ((float) tree.getChild (0).getProperty ("value"), 0.75f);
+    EXPECT_EQ ((float) tree.getChild (1).getProperty ("value"), 0.0f);
+    EXPECT_EQ ((float) tree.getChild (2).getProperty ("value"), 0.25f);
 
     juce::String deep ("<VAEL>");
     for (int i = 0; i < 5000; ++i)
         deep << "<a>";
-    EXPECT_FALSE (parseParameterState (deep, type).isValid());
+    EXPECT_FALSE (parse (deep).isValid());
 }
