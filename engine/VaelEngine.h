@@ -2,8 +2,12 @@
 #pragma once
 
 #include "BlockParameters.h"
+#include "BloomBank.h"
+#include "FdnReverb.h"
 #include "Filters.h"
 #include "FrozenBuffer.h"
+#include "GlitterFeedback.h"
+#include "GrainCloud.h"
 #include "ScaleTable.h"
 
 #include <array>
@@ -55,6 +59,12 @@ public:
     float bloomFadeCoefficient = 0.001f;
 
     float fs = 48000.0f;
+    // The capture rings, the 96 cloud grains, their spawn timers and the cloud high-pass.
+    GrainCloud cloud;
+    GlitterFeedback glitter;
+
+    BloomBank bloomBank;
+    FdnReverb reverb; // the main tail
 
     // The key of the block.
     ScaleNotes scaleNotes;
@@ -93,6 +103,9 @@ public:
 private:
     void setKeyOfBlock (const BlockParameters& p) noexcept;
     void setChordsAndPicks (const BlockParameters& p, int& allowedClasses) noexcept;
+    void updateFreeze (const BlockParameters& p) noexcept;
+    void setBloomNotes (const BlockParameters& p, int allowedClasses) noexcept;
+    void setMainReverb (const BlockParameters& p, float m) noexcept;
 
     // The output gain jumps to the coming block's value after a reset instead of gliding from unity.
     bool outputGainPending = true;
