@@ -37,7 +37,7 @@ bool sameScale (const ScaleNotes& a, const ScaleNotes& b) noexcept
 void BloomBank::prepare (float sampleRate)
 {
     fs = sampleRate;
-    dcCoefficient = vael::cutoffCoefficient (kDcCutoffHz, fs);
+    dcBlocker.setCutoff (kDcCutoffHz, fs);
     pickRise = vael::timeCoefficient (kPickRiseSeconds, fs);
     pickFall = vael::timeCoefficient (kPickFallSeconds, fs);
     tonal.prepare (fs);
@@ -50,7 +50,7 @@ void BloomBank::reset() noexcept
 {
     for (auto& r : resonators)
         r.y1 = r.y2 = r.x1 = r.x2 = r.energy = 0.0f;
-    dcState = excitationLevel = rawLevel = autoGain = 0.0f;
+    dcBlocker.state = excitationLevel = rawLevel = autoGain = 0.0f;
     tonal.reset();
 }
 
@@ -152,8 +152,9 @@ void BloomBank::stepPickGains() noexcept
 
 void BloomBank::process (float x, float& left, float& right) noexcept
 {
-    const float xh = x - dcState;
-    dcState += (x - dcState) * dcCoefficient;
+    // The high-pass output is taken against the state before this sample's update.
+    const float xh = x - dcBlocker.state;
+    dcBlocker.lowPass (x);
 
     const float a = tonal.process (xh);
     crossfade += (crossfadeTarget - crossfade) * kCrossfadeStep;

@@ -1,6 +1,7 @@
 // The bloom bank: two-pole resonators on the key's notes from 48 to 96, excited by the tonal part of the input.
 #pragma once
 
+#include "Filters.h"
 #include "ScaleTable.h"
 #include "TonalFilter.h"
 
@@ -55,7 +56,7 @@ private:
     ScaleNotes builtScale;
     bool rebuildPending = true;
     float builtQ = -1.0f, builtGlitter = -1.0f, builtBloom = -1.0f;
-    float dcCoefficient = 1.0f, dcState = 0.0f;
+    OnePole dcBlocker; // 90 Hz
     float excitationLevel = 0.0f, rawLevel = 0.0f;
     float autoGain = 0.0f;
     TonalFilter tonal;

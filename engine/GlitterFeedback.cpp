@@ -2,7 +2,6 @@
 #include "GlitterFeedback.h"
 
 #include "RaisedSineWindow.h"
-#include "SignalMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +18,7 @@ constexpr float kTapOffsetSamples = 2.0f;
 
 void GlitterFeedback::prepare (float sampleRate)
 {
-    dcCoefficient = vael::cutoffCoefficient (kDcBlockHz, sampleRate);
+    dcBlocker.setCutoff (kDcBlockHz, sampleRate);
     ring.prepare ((int32_t) (kRingSeconds * sampleRate) + kRingMargin);
     shiftDelaySamples = kShiftWindowSeconds * sampleRate;
     phaseStep = 1.0f / shiftDelaySamples;
@@ -28,7 +27,7 @@ void GlitterFeedback::prepare (float sampleRate)
 
 void GlitterFeedback::reset() noexcept
 {
-    dcState = 0.0f;
+    dcBlocker.state = 0.0f;
     ring.clear();
     phase = 0.0f;
     feedback = 0.0f;
@@ -42,8 +41,7 @@ void GlitterFeedback::setGain (const BlockParameters& p) noexcept
 float GlitterFeedback::process (float reverbLeft, float reverbRight) noexcept
 {
     const float mono = 0.5f * (reverbLeft + reverbRight);
-    dcState += (mono - dcState) * dcCoefficient;
-    ring.write (mono - dcState);
+    ring.write (dcBlocker.highPass (mono));
 
     phase -= phaseStep;
     phase -= std::floor (phase);

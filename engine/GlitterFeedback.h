@@ -3,6 +3,7 @@
 
 #include "BlockParameters.h"
 #include "DelayLine.h"
+#include "Filters.h"
 
 class GlitterFeedback
 {
@@ -18,8 +19,7 @@ public:
     float getGain() const noexcept { return gain; }
 
 private:
-    float dcCoefficient = 1.0f;
-    float dcState = 0.0f;
+    OnePole dcBlocker;
     DelayLine ring;
     float shiftDelaySamples = 3840.0f; // the shifter's window, 80 ms
     float phaseStep = 1.0f / 3840.0f;

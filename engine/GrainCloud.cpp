@@ -21,11 +21,6 @@ constexpr float kHighPassMassiveDropHz = 80.0f;
 constexpr float kSparkleAttackSeconds = 0.004f;
 constexpr float kHalfPi = 1.57079632679489661923f;
 
-float massiveShape (float m) noexcept
-{
-    return vael::smoothstep (std::clamp ((m - 0.45f) / 0.55f, 0.0f, 1.0f));
-}
-
 float runPair (std::array<Biquad, 2>& pair, float x) noexcept
 {
     return pair[1].process (pair[0].process (x));
@@ -42,7 +37,8 @@ void GrainCloud::prepare (float sampleRate)
         designLowPass (f, kRing1CutoffHz, fs);
     for (auto& f : ring2Filters)
         designLowPass (f, kRing2CutoffHz, fs);
-    highPassLeft.coefficient = highPassRight.coefficient = vael::cutoffCoefficient (kHighPassHz, fs);
+    highPassLeft.setCutoff (kHighPassHz, fs);
+    highPassRight.setCutoff (kHighPassHz, fs);
     cloudHighPassMassive = -1.0f;
     reset();
 }
@@ -144,12 +140,13 @@ void GrainCloud::designHighPass (float m) noexcept
     if (m == cloudHighPassMassive)
         return;
     cloudHighPassMassive = m;
-    highPassLeft.coefficient = highPassRight.coefficient = vael::cutoffCoefficient (kHighPassHz - kHighPassMassiveDropHz * m, fs);
+    highPassLeft.setCutoff (kHighPassHz - kHighPassMassiveDropHz * m, fs);
+    highPassRight.setCutoff (kHighPassHz - kHighPassMassiveDropHz * m, fs);
 }
 
 void GrainCloud::setBlockRates (const BlockParameters& p) noexcept
 {
-    const float g = massiveShape (std::clamp (p.massive, 0.0f, 1.0f));
+    const float g = vael::massiveShape (std::clamp (p.massive, 0.0f, 1.0f));
     longRate = (0.6f + 0.4f * p.swirl) * (6.0f + 20.0f * p.bloom);
     sparkleRate = 14.0f * g + 40.0f * p.glitter * p.glitter * (1.0f + 1.2f * g);
 }
@@ -227,7 +224,7 @@ void GrainCloud::spawnGrain (uint8_t kind, const BlockParameters& p, bool frozen
 
     if (sparkle && m > 0.0f)
     {
-        const float h = massiveShape (m);
+        const float h = vael::massiveShape (m);
         if (h > 0.0f)
         {
             // Heavy settings let sparkles glide toward the mirrored side during their life.
@@ -275,8 +272,6 @@ void GrainCloud::render (float& left, float& right) noexcept
 
 void GrainCloud::highPass (float inLeft, float inRight, float& outLeft, float& outRight) noexcept
 {
-    highPassLeft.state += (inLeft - highPassLeft.state) * highPassLeft.coefficient;
-    highPassRight.state += (inRight - highPassRight.state) * highPassRight.coefficient;
-    outLeft = inLeft - highPassLeft.state;
-    outRight = inRight - highPassRight.state;
+    outLeft = highPassLeft.highPass (inLeft);
+    outRight = highPassRight.highPass (inRight);
 }

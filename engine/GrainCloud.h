@@ -65,16 +65,10 @@ public:
     float sparkleTimer = 0.0f;
 
 private:
-    struct HighPass
-    {
-        float coefficient = 1.0f;
-        float state = 0.0f;
-    };
-
     float fs = 48000.0f;
     // Two sections per low-passed ring: ring 1 at 9 kHz, ring 2 at 4.2 kHz.
     std::array<Biquad, 2> ring1Filters, ring2Filters;
-    HighPass highPassLeft, highPassRight;
+    OnePole highPassLeft, highPassRight;
     float cloudHighPassMassive = -1.0f;
     float longRate = 1.0f;
     float sparkleRate = 0.0f;

@@ -51,31 +51,7 @@ void TonalFilter::prepare (float sampleRate)
     sorted.assign ((size_t) (kHistoryLength * bins), 0.0f);
     magnitudes.assign ((size_t) bins, 0.0f);
 
-    int32_t bits = 0;
-    while ((1 << bits) < frameSize)
-        ++bits;
-    bitReversePairs.clear();
-    for (int32_t i = 0; i < frameSize; ++i)
-    {
-        int32_t j = 0;
-        for (int32_t b = 0; b < bits; ++b)
-            j |= ((i >> b) & 1) << (bits - 1 - b);
-        if (i < j)
-            bitReversePairs.emplace_back (i, j);
-    }
-
-    twiddles.clear();
-    for (int32_t length = 2; length <= frameSize; length <<= 1)
-    {
-        // Recurrence in double so the longest stage carries no visible drift.
-        const std::complex<double> rotation = std::polar (1.0, -2.0 * kPi / (double) length);
-        std::complex<double> t = 1.0;
-        for (int32_t k = 0; k < length / 2; ++k)
-        {
-            twiddles.emplace_back ((float) t.real(), (float) t.imag());
-            t *= rotation;
-        }
-    }
+    transform.prepare (frameSize);
 
     reset();
 }
@@ -91,35 +67,10 @@ void TonalFilter::reset() noexcept
 
 void TonalFilter::fft (bool inverse) noexcept
 {
-    auto* data = spectrum.data();
     if (inverse)
-        for (int32_t i = 0; i < frameSize; ++i)
-            data[i] = std::conj (data[i]);
-
-    for (const auto& [i, j] : bitReversePairs)
-        std::swap (data[i], data[j]);
-
-    const auto* stageTwiddles = twiddles.data();
-    for (int32_t length = 2; length <= frameSize; length <<= 1)
-    {
-        const int32_t half = length / 2;
-        for (int32_t start = 0; start < frameSize; start += length)
-            for (int32_t k = 0; k < half; ++k)
-            {
-                const std::complex<float> u = data[start + k];
-                const std::complex<float> v = data[start + k + half];
-                const std::complex<float> t = stageTwiddles[k];
-                // Written out: the library's complex product checks for infinities on every call.
-                const std::complex<float> vt (v.real() * t.real() - v.imag() * t.imag(), v.real() * t.imag() + v.imag() * t.real());
-                data[start + k] = u + vt;
-                data[start + k + half] = u - vt;
-            }
-        stageTwiddles += half;
-    }
-
-    if (inverse)
-        for (int32_t i = 0; i < frameSize; ++i)
-            data[i] = std::conj (data[i]);
+        transform.inverse (spectrum.data());
+    else
+        transform.forward (spectrum.data());
 }
 
 void TonalFilter::updateTimeMedians() noexcept

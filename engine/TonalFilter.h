@@ -1,9 +1,10 @@
 // A short-time Fourier mask that keeps what is steady over time (tones) and drops what is broadband in one frame (hits).
 #pragma once
 
+#include "Fft.h"
+
 #include <complex>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 class TonalFilter
@@ -45,8 +46,7 @@ private:
     void updateTimeMedians() noexcept;
     void applyMask() noexcept;
 
-    std::vector<std::pair<int32_t, int32_t>> bitReversePairs;
-    std::vector<std::complex<float>> twiddles; // stage by stage: 1, 2, 4, ... N/2 per stage
+    Fft transform; // holds the bit-reversal pairs and the twiddles, built in prepare
     int32_t frameSize = 1024;
     int32_t hop = 256;
     int32_t bins = 513;

@@ -41,6 +41,8 @@ void VaelEngine::prepare (float sampleRate)
 
     glitter.prepare (fs);
 
+    pitchTracker.prepare (fs);
+
     mix.coefficient = smootherCoefficient (0.05f, fs);
     toneLowGain.coefficient = smootherCoefficient (0.05f, fs);
     toneHighGain.coefficient = smootherCoefficient (0.05f, fs);
@@ -49,6 +51,19 @@ void VaelEngine::prepare (float sampleRate)
     massive.coefficient = smootherCoefficient (0.1f, fs);
     highBandCoefficient = vael::cutoffCoefficient (4000.0f, fs);
     bypassFadeStep = 1.0f / (0.02f * fs);
+
+    toneCache = -2.0f;
+    for (auto& filter : massiveDeepLowPass)
+        designLowPass (filter, 100.0f, fs);
+    massiveStage.prepare (fs);
+    for (auto& split : toneSplit)
+        split.setCutoff (900.0f, fs);
+    duckAttack = vael::timeCoefficient (0.005f, fs);
+    duckRelease = vael::timeCoefficient (0.12f, fs);
+    duckDown = vael::timeCoefficient (0.025f, fs);
+    duckUp = vael::timeCoefficient (0.45f, fs);
+    scopeRing.assign ((size_t) kScopeSize, 0.0f);
+    scopeWrite = 0;
 
     {
         const std::lock_guard<std::mutex> lock (frozenBuffer.mutex);
@@ -76,16 +91,24 @@ void VaelEngine::reset() noexcept
     glitter.reset();
     highBandState = 0.0f;
     highBandLevel = 0.0f;
+    for (auto& split : toneSplit)
+        split.state = 0.0f;
+    duckEnvelope = 0.0f;
     duckGain = 1.0f;
     toneLowGain.value = toneLowGain.target = 1.0f;
     toneHighGain.value = toneHighGain.target = 1.0f;
     outputGain.value = outputGain.target = 1.0f;
     outputGainPending = true;
     massive.value = massive.target = 0.0f;
+    massiveStage.reset();
+
+    pitchTracker.reset();
 
     bloomBank.reset();
     reverb.reset();
     ghostFade = 1.0f;
+    for (auto& filter : massiveDeepLowPass)
+        filter.clearState();
 
     frozen = false;
     inputLevel = 0.0f;
@@ -99,6 +122,8 @@ void VaelEngine::reset() noexcept
     bloomFade = 1.0f;
     freezeRoot = -1;
     lastNoteAge = int64_t (1) << 30;
+
+    toneCache = -2.0f;
 }
 
 void VaelEngine::setKeyOfBlock (const BlockParameters& p) noexcept
@@ -226,6 +251,62 @@ void VaelEngine::setMainReverb (const BlockParameters& p, float m) noexcept
     reverb.setParameters ({ decay, 0.45f + 0.4f * p.glitter, 0.6f + 0.4f * p.bloom + 0.4f * m });
 }
 
+void VaelEngine::setOutputStages (const BlockParameters& p) noexcept
+{
+    const float t = std::clamp (p.tone, -1.0f, 1.0f);
+    if (t != toneCache)
+    {
+        // Bright lowers the lows by up to 3 dB and lifts the highs by 6; dark only cuts the highs, by up to 12.
+        toneCache = t;
+        toneLowGain.target = std::pow (10.0f, (t > 0.0f ? -3.0f * t : 0.0f) / 20.0f);
+        toneHighGain.target = std::pow (10.0f, t * (t > 0.0f ? 6.0f : 12.0f) / 20.0f);
+    }
+
+    outputGain.target = std::max (p.outputGain, 0.0f);
+    if (outputGainPending)
+    {
+        outputGain.value = outputGain.target;
+        outputGainPending = false;
+    }
+
+    duckDepthDb = 20.0f * std::clamp (p.duck, 0.0f, 1.0f);
+}
+
+void VaelEngine::tiltTone (float& tL, float& tR) noexcept
+{
+    const float lowGain = toneLowGain.step();
+    const float highGain = toneHighGain.step();
+    const float lowL = toneSplit[0].lowPass (tL);
+    const float lowR = toneSplit[1].lowPass (tR);
+    tL = lowGain * lowL + highGain * (tL - lowL);
+    tR = lowGain * lowR + highGain * (tR - lowR);
+}
+
+void VaelEngine::followDuck (float O) noexcept
+{
+    // Ducking starts at an input of -42 dBFS and reaches its full depth at -18 dBFS.
+    constexpr float kDuckFloor = 0.0079f;
+    const float level = std::abs (O);
+    duckEnvelope += (level - duckEnvelope) * (level > duckEnvelope ? duckAttack : duckRelease);
+    float g = 1.0f;
+    if (duckDepthDb > 0.0f && duckEnvelope > kDuckFloor)
+    {
+        const float Z = std::clamp ((20.0f * std::log10 (duckEnvelope) + 42.0f) / 24.0f, 0.0f, 1.0f);
+        g = std::pow (10.0f, -duckDepthDb * Z / 20.0f);
+    }
+    duckGain += (g - duckGain) * (g < duckGain ? duckDown : duckUp);
+}
+
+float VaelEngine::limit (float x) noexcept
+{
+    // A soft knee above 0.7 that never passes 1.
+    constexpr float kKnee = 0.7f, kRange = 0.3f;
+    const float magnitude = std::abs (x);
+    if (magnitude <= kKnee)
+        return x;
+    return std::copysign (kKnee + kRange * std::tanh ((magnitude - kKnee) / kRange), x);
+}
+
 void VaelEngine::process (float* left, float* right, int numSamples, const BlockParameters* parameters) noexcept
 {
     const BlockParameters& p = *parameters;
@@ -236,9 +317,23 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
     int allowedClasses = 0xFFF;
     setChordsAndPicks (p, allowedClasses);
 
+    // A tracker reopened on a new editor must not show the note it heard before it was closed.
+    if (p.editorOpen && ! editorWasOpen)
+        pitchTracker.reset();
+    // A stopped tracker hears nothing: its last note must not keep counting as freshly tracked.
+    if (! p.editorOpen && editorWasOpen)
+        pitchTracker.confidence = 0.0f;
     editorWasOpen = p.editorOpen;
 
-    lastNoteAge += std::max (numSamples, 0);
+    if (pitchTracker.confidence > kConfidentNote && inputLevel > kConfidentNoteLevel)
+    {
+        lastNote = pitchTracker.note;
+        lastNoteAge = 0;
+    }
+    else
+    {
+        lastNoteAge += std::max (numSamples, 0);
+    }
 
     updateFreeze (p);
 
@@ -265,12 +360,8 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
     for (int i = 0; i < kNumMoons; ++i)
         focusWeights[(size_t) i] += ((p.hoveredMoon == i ? kHoveredMoonSpeed : 1.0f) - focusWeights[(size_t) i]) * focusStep;
 
-    outputGain.target = std::max (p.outputGain, 0.0f);
-    if (outputGainPending)
-    {
-        outputGain.value = outputGain.target;
-        outputGainPending = false;
-    }
+    setOutputStages (p);
+    massiveStage.setShape (vael::massiveShape (m));
 
     cloud.setBlockRates (p);
     glitter.setGain (p);
@@ -327,7 +418,11 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
         bl *= bloomFade;
         br *= bloomFade;
 
-        // 9. Pitch feed. 10. Key feed.
+        // 9. Pitch feed: the tracker only serves the display, so it costs nothing while no editor is open.
+        if (p.editorOpen)
+            pitchTracker.push (O);
+
+        // 10. Key feed.
         // 11. Grain spawning.
         if (cloudMaySpawn && (frozen || bloomLevel > GrainCloud::kSpawnLevel))
             cloud.runSpawnTimers (p, frozen, grainRandom);
@@ -354,24 +449,41 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
         glitter.process (revL, revR);
 
         // 18. Tail.
-        const float tL = kTailCeiling * vael::softClip (revL + 0.9f * hl + 0.8f * bl);
-        const float tR = kTailCeiling * vael::softClip (revR + 0.9f * hr + 0.8f * br);
+        float tL = kTailCeiling * vael::softClip (revL + 0.9f * hl + 0.8f * bl);
+        float tR = kTailCeiling * vael::softClip (revR + 0.9f * hr + 0.8f * br);
 
         // 19. Moons. 20. Massive deep.
         float mL = 0.0f, mR = 0.0f;
 
-        // 21. Mix and output gain.
+        // 21. Tone, duck, mix, massive stage, output gain and the ghost fade.
+        tiltTone (tL, tR);
+        followDuck (O);
         const float mixValue = mix.step();
+        // The moons are ducked but not scaled by the mix; above mix 0.5 the dry falls with a squared law.
         const float wet = std::min (2.0f * mixValue, 1.0f) * duckGain;
-        const float wetL = duckGain * mL + wet * tL;
-        const float wetR = duckGain * mR + wet * tR;
+        float eL = duckGain * mL + wet * tL;
+        float eR = duckGain * mR + wet * tR;
         const float dryScale = std::min (2.0f * (1.0f - mixValue), 1.0f);
         const float dryGain = dryScale * dryScale;
+        const float Y = massive.step();
+        const bool massiveOn = Y > kMassiveRest;
+        if (massiveOn)
+            massiveStage.process (eL, eR, Y);
+        else
+            massiveStage.rest();
         const float k = outputGain.step() * ghostFade;
-        left[i] = (wetL + dryGain * dryL) * k;
-        right[i] = (wetR + dryGain * dryR) * k;
+        left[i] = (eL + dryGain * dryL) * k;
+        right[i] = (eR + dryGain * dryR) * k;
 
-        // 22. Bypass crossfade toward the dry input; at its end the output is exactly the dry input.
+        // 22. Oscilloscope, limiter, and the bypass crossfade toward the dry input, which at its end
+        // gives exactly the dry input.
+        scopeRing[(size_t) scopeWrite] = 0.5f * (left[i] + right[i]);
+        scopeWrite = (scopeWrite + 1) & (kScopeSize - 1);
+        if (massiveOn)
+        {
+            left[i] = limit (left[i]);
+            right[i] = limit (right[i]);
+        }
         if (p.bypass)
             bypassFade = std::min (bypassFade + bypassFadeStep, 1.0f);
         else if (bypassFade > 0.0f)
