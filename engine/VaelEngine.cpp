@@ -42,6 +42,7 @@ void VaelEngine::prepare (float sampleRate)
     glitter.prepare (fs);
 
     pitchTracker.prepare (fs);
+    keyFinder.prepare (fs);
 
     mix.coefficient = smootherCoefficient (0.05f, fs);
     toneLowGain.coefficient = smootherCoefficient (0.05f, fs);
@@ -103,6 +104,7 @@ void VaelEngine::reset() noexcept
     massiveStage.reset();
 
     pitchTracker.reset();
+    keyFinder.reset();
 
     bloomBank.reset();
     reverb.reset();
@@ -128,10 +130,19 @@ void VaelEngine::reset() noexcept
 
 void VaelEngine::setKeyOfBlock (const BlockParameters& p) noexcept
 {
-    root = ((p.keyRoot % 12) + 12) % 12;
-    scale = (p.keyScale >= 0 && p.keyScale < ScaleTable::kNumScales) ? p.keyScale : 0;
+    if (p.keyAuto)
+    {
+        // Until the finder locks, every note is in key.
+        scale = keyFinder.locked ? (keyFinder.minor ? kMinorScale : kMajorScale) : 0;
+        root = keyFinder.locked ? keyFinder.root : 0;
+    }
+    else
+    {
+        scale = std::clamp (p.keyScale, 0, ScaleTable::kNumScales - 1);
+        root = scale == 0 ? 0 : std::clamp (p.keyRoot, 0, 11);
+    }
     scaleNotes = ScaleTable::notes (scale);
-    keyKnown = true;
+    keyKnown = ! p.keyAuto || keyFinder.locked;
 }
 
 void VaelEngine::setChordsAndPicks (const BlockParameters& p, int& allowedClasses) noexcept
@@ -422,7 +433,10 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
         if (p.editorOpen)
             pitchTracker.push (O);
 
-        // 10. Key feed.
+        // 10. Key feed: while frozen the finder pauses and keeps what it has heard.
+        if (p.keyAuto && ! frozen)
+            keyFinder.pushSample (O, inputLevel);
+
         // 11. Grain spawning.
         if (cloudMaySpawn && (frozen || bloomLevel > GrainCloud::kSpawnLevel))
             cloud.runSpawnTimers (p, frozen, grainRandom);

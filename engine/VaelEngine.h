@@ -8,6 +8,7 @@
 #include "FrozenBuffer.h"
 #include "GlitterFeedback.h"
 #include "GrainCloud.h"
+#include "KeyFinder.h"
 #include "MassiveStage.h"
 #include "PitchTracker.h"
 #include "ScaleTable.h"
@@ -24,6 +25,8 @@ public:
     static constexpr float kMaxSampleRate = 768000.0f;
     static constexpr int kNumMoons = 4; // echo, shimmer, deep, ghost
     static constexpr float kHoveredMoonSpeed = 0.08f;
+    static constexpr int kMajorScale = 1; // rows of ScaleTable
+    static constexpr int kMinorScale = 2;
     static constexpr float kConfidentNote = 0.5f; // tracker confidence above which a note counts
     static constexpr float kConfidentNoteLevel = 0.002f; // input level above which a note counts
     static constexpr int kScopeSize = 8192;
@@ -73,6 +76,7 @@ public:
     FdnReverb reverb; // the main tail
 
     PitchTracker pitchTracker;
+    KeyFinder keyFinder;
 
     // Low-passes on the massive deep's sub, two in series per channel, left first.
     std::array<Biquad, 4> massiveDeepLowPass;

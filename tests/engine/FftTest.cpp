@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "Fft.h"
+#include "SignalMath.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,8 @@ TEST (Fft, MatchesADirectTransformAndInvertsBack)
         uint32_t state = 0x9e3779b9u;
         for (auto& v : x)
         {
-            state ^= state << 13; state ^= state >> 17; state ^= state << 5;
-            const float re = (float) (state >> 8) / 16777216.0f - 0.5f;
-            state ^= state << 13; state ^= state >> 17; state ^= state << 5;
-            v = { re, (float) (state >> 8) / 16777216.0f - 0.5f };
+            const float re = vael::nextRandom (state) - 0.5f;
+            v = { re, vael::nextRandom (state) - 0.5f };
         }
         auto y = x;
         {
