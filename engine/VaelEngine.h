@@ -2,8 +2,12 @@
 #pragma once
 
 #include "BlockParameters.h"
+#include "BloomBank.h"
+#include "FdnReverb.h"
 #include "Filters.h"
 #include "FrozenBuffer.h"
+#include "GlitterFeedback.h"
+#include "GrainCloud.h"
 #include "KeyFinder.h"
 #include "MassiveStage.h"
 #include "PitchTracker.h"
@@ -64,6 +68,12 @@ public:
     float bloomFadeCoefficient = 0.001f;
 
     float fs = 48000.0f;
+    // The capture rings, the 96 cloud grains, their spawn timers and the cloud high-pass.
+    GrainCloud cloud;
+    GlitterFeedback glitter;
+
+    BloomBank bloomBank;
+    FdnReverb reverb; // the main tail
 
     PitchTracker pitchTracker;
     KeyFinder keyFinder;
@@ -118,6 +128,9 @@ public:
 private:
     void setKeyOfBlock (const BlockParameters& p) noexcept;
     void setChordsAndPicks (const BlockParameters& p, int& allowedClasses) noexcept;
+    void updateFreeze (const BlockParameters& p) noexcept;
+    void setBloomNotes (const BlockParameters& p, int allowedClasses) noexcept;
+    void setMainReverb (const BlockParameters& p, float m) noexcept;
     void setOutputStages (const BlockParameters& p) noexcept;
     void tiltTone (float& tL, float& tR) noexcept;
     void followDuck (float O) noexcept;
