@@ -69,9 +69,22 @@ void allOn (benchmark::State& state)
         p.editorOpen = true;
     });
 }
+
+// Without an editor the pitch tracker stops.
+void noEditor (benchmark::State& state)
+{
+    runScenario (state, [] (VaelEngine&, BlockParameters& p) { p.editorOpen = false; });
+}
+
+void keyAuto (benchmark::State& state)
+{
+    runScenario (state, [] (VaelEngine&, BlockParameters& p) { p.keyAuto = true; });
+}
 } // namespace
 
 BENCHMARK (defaults)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (noEditor)->Arg (512)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (keyAuto)->Arg (512)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (allOn)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 BENCHMARK_MAIN();

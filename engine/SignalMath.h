@@ -23,11 +23,13 @@ inline float cutoffCoefficient (float cutoffHz, float sampleRate) noexcept
 }
 
 // Level follower: fast up, slow down, with fixed per-sample steps whatever the rate.
-inline void followLevel (float& level, float x) noexcept
+inline void followLevel (float& level, float x, float upStep, float downStep) noexcept
 {
     const float magnitude = std::abs (x);
-    level += (magnitude - level) * (magnitude > level ? 0.01f : 0.0002f);
+    level += (magnitude - level) * (magnitude > level ? upStep : downStep);
 }
+
+inline void followLevel (float& level, float x) noexcept { followLevel (level, x, 0.01f, 0.0002f); }
 
 // For x already clamped to 0..1.
 inline float smoothstep (float x) noexcept { return x * x * (3.0f - 2.0f * x); }

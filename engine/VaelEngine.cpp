@@ -20,11 +20,26 @@ float sanitisedRate (float sampleRate) noexcept
 }
 
 float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
+constexpr float kBloomGain = 5.0f;
+constexpr float kBankBoostStep = 0.0002f;
+constexpr float kBankBoostSnap = 1e-5f;
+constexpr float kChordBoost = 1.8f;
+constexpr float kDryToReverbGain = 0.2f;
+constexpr float kTailCeiling = 0.9f; // the soft clip reaches ±1 at ±3; the tail stays below
+constexpr float kFrozenDecaySeconds = 60.0f;
+constexpr float kEndlessDecaySeconds = 40.0f;
 } // namespace
 
 void VaelEngine::prepare (float sampleRate)
 {
     fs = sanitisedRate (sampleRate);
+    cloud.prepare (fs);
+
+    bloomBank.prepare (fs);
+    reverb.prepare (fs);
+
+    glitter.prepare (fs);
 
     pitchTracker.prepare (fs);
     keyFinder.prepare (fs);
@@ -79,6 +94,12 @@ void VaelEngine::prepare (float sampleRate)
 
 void VaelEngine::reset() noexcept
 {
+    // The rings are about to be cleared: the next block copies the frozen span back.
+    if (frozen && frozenBuffer.captured)
+        frozenBuffer.restorePending.exchange (true);
+
+    cloud.reset();
+    glitter.reset();
     highBandState = 0.0f;
     highBandLevel = 0.0f;
     for (auto& split : toneSplit)
@@ -95,6 +116,8 @@ void VaelEngine::reset() noexcept
     pitchTracker.reset();
     keyFinder.reset();
 
+    bloomBank.reset();
+    reverb.reset();
     echo.reset();
     shimmer.reset();
     deep.reset();
@@ -159,6 +182,99 @@ void VaelEngine::setChordsAndPicks (const BlockParameters& p, int& allowedClasse
     {
         customPickMask = -1;
     }
+}
+
+void VaelEngine::updateFreeze (const BlockParameters& p) noexcept
+{
+    if (p.freeze && ! frozen)
+    {
+        cloud.markFreeze();
+        frozen = true;
+        frozenBuffer.captured = false;
+        freezeRoot = bloomBank.loudestNote();
+        if (freezeRoot < 0 && lastNoteAge < (int64_t) (2.0f * fs))
+            freezeRoot = (int32_t) std::round (lastNote);
+    }
+    else if (! p.freeze && frozen)
+    {
+        frozen = false;
+    }
+
+    if (frozenBuffer.restorePending.load())
+    {
+        if (! p.freeze)
+        {
+            frozenBuffer.restorePending.exchange (false);
+        }
+        else
+        {
+            std::unique_lock<std::mutex> lock (frozenBuffer.mutex, std::try_to_lock);
+            if (lock.owns_lock())
+            {
+                // Cleared under the lock, so a span stored meanwhile is not lost.
+                frozenBuffer.restorePending.exchange (false);
+                if (cloud.restoreFrozen (frozenBuffer))
+                {
+                    freezeRoot = frozenBuffer.root;
+                    frozen = true;
+                    playMode = false;
+                }
+            }
+        }
+    }
+
+    if (frozen && ! frozenBuffer.captured)
+    {
+        std::unique_lock<std::mutex> lock (frozenBuffer.mutex, std::try_to_lock);
+        if (lock.owns_lock())
+            cloud.copyFrozenSpan (frozenBuffer, freezeRoot);
+    }
+}
+
+void VaelEngine::setBloomNotes (const BlockParameters& p, int allowedClasses) noexcept
+{
+    const float q = 120.0f + 280.0f * p.bloom;
+    if (chords)
+    {
+        root = 0;
+        scale = 0;
+        scaleNotes = ScaleTable::notes (0);
+        bloomBank.setNotes (root, scaleNotes, q, p.glitter, p.bloom);
+    }
+    else if (customPickMask >= 1)
+    {
+        scaleNotes = ScaleTable::notes (0);
+        bloomBank.setNotes (root, scaleNotes, q, p.glitter, p.bloom);
+        allowedClasses = customPickMask;
+    }
+    else
+    {
+        bloomBank.setNotes (root, scaleNotes, q, p.glitter, p.bloom);
+    }
+
+    const bool chordHeld = chords && chordMask != 0;
+    bloomBank.classMask = allowedClasses & 0xFFF;
+    bloomBank.noiseTarget = chordHeld ? chordNoise : 0.0f;
+    bankBoostTarget = chordHeld ? kChordBoost : 1.0f;
+    bloomBank.frozen = frozen;
+    bloomBank.crossfadeTarget = p.drumsIn ? 1.0f : 0.0f;
+}
+
+void VaelEngine::setMainReverb (const BlockParameters& p, float m) noexcept
+{
+    float decay = kFrozenDecaySeconds;
+    if (! frozen || playMode)
+    {
+        decay = 2.0f + 16.0f * p.bloom * p.bloom + 8.0f * m;
+        if (! frozen)
+        {
+            if (p.tail == 0)
+                decay = std::max (0.4f * decay, 1.2f);
+            else if (p.tail == 2)
+                decay = kEndlessDecaySeconds;
+        }
+    }
+    reverb.setParameters ({ decay, 0.45f + 0.4f * p.glitter, 0.6f + 0.4f * p.bloom + 0.4f * m });
 }
 
 void VaelEngine::setOutputStages (const BlockParameters& p) noexcept
@@ -285,15 +401,9 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
         lastNoteAge += std::max (numSamples, 0);
     }
 
-    if (customPickMask >= 1 && ! chords)
-        scaleNotes = ScaleTable::notes (0);
-    if (chords)
-    {
-        root = 0;
-        scale = 0;
-        scaleNotes = ScaleTable::notes (0);
-    }
-    (void) allowedClasses;
+    updateFreeze (p);
+
+    setBloomNotes (p, allowedClasses);
 
     const int32_t localRecordState = recordState.load();
     int32_t localRecordCount = recordCount.load();
@@ -301,6 +411,8 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
 
     const float m = std::clamp (p.massive, 0.0f, 1.0f);
     massive.target = m;
+    setMainReverb (p, m);
+    cloud.designHighPass (m);
     mix.target = std::clamp (p.mix, 0.0f, 1.0f);
 
     echoAmount = std::clamp (p.echo, 0.0f, 1.0f);
@@ -331,6 +443,10 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
     setOutputStages (p);
     massiveStage.setShape (G);
 
+    cloud.setBlockRates (p);
+    glitter.setGain (p);
+    const bool cloudMaySpawn = ! playMode;
+
     for (int i = 0; i < numSamples; ++i)
     {
         // 1. Input; one non-finite sample from a host must not poison every recursive state.
@@ -358,9 +474,21 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
 
         // 6. Bloom bank.
         float bl = 0.0f, br = 0.0f;
+        bloomBank.process (O, bl, br);
+        bl *= kBloomGain;
+        br *= kBloomGain;
+        if (bankBoost != 1.0f || bankBoostTarget != 1.0f)
+        {
+            bankBoost = snapTo (bankBoost + (bankBoostTarget - bankBoost) * kBankBoostStep, bankBoostTarget, kBankBoostSnap);
+            bl *= bankBoost;
+            br *= bankBoost;
+        }
         vael::followLevel (bloomLevel, 0.5f * (bl + br));
 
         // 7. Capture.
+        if (! frozen)
+            cloud.capture (0.5f * (bl + br));
+
         // 8. Bloom fade.
         if (playMode)
         {
@@ -383,19 +511,34 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
         if (p.keyAuto && ! frozen)
             keyFinder.pushSample (O, inputLevel);
 
-        // 11. Grain spawning. 12. Grain rendering.
+        // 11. Grain spawning.
+        if (cloudMaySpawn && (frozen || bloomLevel > GrainCloud::kSpawnLevel))
+            cloud.runSpawnTimers (p, frozen, grainRandom);
+
+        // 12. Grain rendering.
         float cl = 0.0f, cr = 0.0f;
-        // 13. Play voices. 14. Cloud high-pass.
-        const float hl = cl, hr = cr;
+        cloud.render (cl, cr);
+
+        // 13. Play voices.
+        // 14. Cloud high-pass.
+        float hl = 0.0f, hr = 0.0f;
+        cloud.highPass (cl, cr, hl, hr);
 
         // 15. Dry into the reverb, faded out while frozen.
         const float s = dryToReverb.step();
-        (void) s;
 
-        // 16. Main reverb. 17. Glitter feedback. 18. Tail.
-        float tL = 0.0f, tR = 0.0f;
-        (void) hl;
-        (void) hr;
+        // 16. Main reverb, fed back with the previous sample's glitter.
+        const float feedback = glitter.getFeedback();
+        float revL = 0.0f, revR = 0.0f;
+        reverb.process (hl + 0.5f * bl + kDryToReverbGain * s * dryL + feedback,
+                        hr + 0.5f * br + kDryToReverbGain * s * dryR + feedback, revL, revR);
+
+        // 17. Glitter feedback.
+        glitter.process (revL, revR);
+
+        // 18. Tail.
+        float tL = kTailCeiling * vael::softClip (revL + 0.9f * hl + 0.8f * bl);
+        float tR = kTailCeiling * vael::softClip (revR + 0.9f * hr + 0.8f * br);
 
         // 19. Moons.
         float mL = 0.0f, mR = 0.0f;

@@ -2,12 +2,16 @@
 #pragma once
 
 #include "BlockParameters.h"
+#include "BloomBank.h"
 #include "DeepMoon.h"
 #include "DelayLine.h"
 #include "EchoMoon.h"
+#include "FdnReverb.h"
 #include "Filters.h"
 #include "FrozenBuffer.h"
 #include "GhostMoon.h"
+#include "GlitterFeedback.h"
+#include "GrainCloud.h"
 #include "KeyFinder.h"
 #include "MassiveStage.h"
 #include "PitchTracker.h"
@@ -70,6 +74,12 @@ public:
     float bloomFadeCoefficient = 0.001f;
 
     float fs = 48000.0f;
+    // The capture rings, the 96 cloud grains, their spawn timers and the cloud high-pass.
+    GrainCloud cloud;
+    GlitterFeedback glitter;
+
+    BloomBank bloomBank;
+    FdnReverb reverb; // the main tail
 
     PitchTracker pitchTracker;
     KeyFinder keyFinder;
@@ -139,6 +149,9 @@ public:
 private:
     void setKeyOfBlock (const BlockParameters& p) noexcept;
     void setChordsAndPicks (const BlockParameters& p, int& allowedClasses) noexcept;
+    void updateFreeze (const BlockParameters& p) noexcept;
+    void setBloomNotes (const BlockParameters& p, int allowedClasses) noexcept;
+    void setMainReverb (const BlockParameters& p, float m) noexcept;
     void setOutputStages (const BlockParameters& p) noexcept;
     void tiltTone (float& tL, float& tR) noexcept;
     void followDuck (float O) noexcept;

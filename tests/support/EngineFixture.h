@@ -76,6 +76,22 @@ inline float rms (const std::vector<float>& x, size_t begin, size_t end)
     return end > begin ? (float) std::sqrt (sum / (double) (end - begin)) : 0.0f;
 }
 
+// Power of one frequency over x[begin, end) (Goertzel), normalised so a full-scale sine gives 0.25.
+inline double goertzelPower (const std::vector<float>& x, size_t begin, size_t end, double frequencyHz, double sampleRate = 48000.0)
+{
+    const double w = 6.283185307179586 * frequencyHz / sampleRate;
+    const double c = 2.0 * std::cos (w);
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = begin; i < end; ++i)
+    {
+        const double s0 = (double) x[i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double n = (double) (end - begin);
+    return (s1 * s1 + s2 * s2 - c * s1 * s2) / (n * n);
+}
+
 inline bool allFinite (const StereoSignal& s)
 {
     for (size_t i = 0; i < s.size(); ++i)
