@@ -72,11 +72,11 @@ public:
     GrainCloud cloud;
     GlitterFeedback glitter;
 
-    BloomBank bloomBank;
-    FdnReverb reverb; // the main tail
-
     PitchTracker pitchTracker;
     KeyFinder keyFinder;
+
+    BloomBank bloomBank;
+    FdnReverb reverb; // the main tail
 
     // Low-passes on the massive deep's sub, two in series per channel, left first.
     std::array<Biquad, 4> massiveDeepLowPass;
