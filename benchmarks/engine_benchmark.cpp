@@ -80,11 +80,22 @@ void keyAuto (benchmark::State& state)
 {
     runScenario (state, [] (VaelEngine&, BlockParameters& p) { p.keyAuto = true; });
 }
+
+// The densest cloud: the most sparkle grains, the longest long grains and the strongest glitter feedback.
+void glitterSwirlBloom (benchmark::State& state)
+{
+    runScenario (state, [] (VaelEngine&, BlockParameters& p) {
+        p.glitter = 1.0f;
+        p.swirl = 1.0f;
+        p.bloom = 1.0f;
+    });
+}
 } // namespace
 
 BENCHMARK (defaults)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (noEditor)->Arg (512)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (keyAuto)->Arg (512)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (glitterSwirlBloom)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (allOn)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 BENCHMARK_MAIN();

@@ -479,7 +479,9 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
         br *= kBloomGain;
         if (bankBoost != 1.0f || bankBoostTarget != 1.0f)
         {
-            bankBoost = snapTo (bankBoost + (bankBoostTarget - bankBoost) * kBankBoostStep, bankBoostTarget, kBankBoostSnap);
+            // A step too small to change the float would stall short of the target for ever: snap then too.
+            const float stepped = bankBoost + (bankBoostTarget - bankBoost) * kBankBoostStep;
+            bankBoost = stepped == bankBoost ? bankBoostTarget : snapTo (stepped, bankBoostTarget, kBankBoostSnap);
             bl *= bankBoost;
             br *= bankBoost;
         }

@@ -78,11 +78,11 @@ public:
     GrainCloud cloud;
     GlitterFeedback glitter;
 
-    BloomBank bloomBank;
-    FdnReverb reverb; // the main tail
-
     PitchTracker pitchTracker;
     KeyFinder keyFinder;
+
+    BloomBank bloomBank;
+    FdnReverb reverb; // the main tail
 
     EchoMoon echo;
     ShimmerMoon shimmer;
