@@ -55,8 +55,27 @@ void defaults (benchmark::State& state)
 {
     runScenario (state, [] (VaelEngine&, BlockParameters&) {});
 }
+
+// A 20 s sound of the user's own under eight held keys, with the costliest grain settings.
+void sampleVoices (benchmark::State& state)
+{
+    runScenario (state, [] (VaelEngine& engine, BlockParameters& p) {
+        std::vector<float> sound ((size_t) (20.0f * kSampleRate));
+        for (size_t i = 0; i < sound.size(); ++i)
+            sound[i] = 0.4f * std::sin (6.2831853f * 196.0f * (float) i / kSampleRate)
+                       + 0.2f * std::sin (6.2831853f * 587.0f * (float) i / kSampleRate);
+        engine.samplePlayer.load (sound.data(), (int) sound.size(), kSampleRate, 55.0f);
+        p.play = true;
+        p.glide = true;
+        p.grainShape = 1.0f;
+        p.grainColour = 1.0f;
+        for (int key : { 48, 52, 55, 59, 60, 64, 67, 71 })
+            engine.velocity[(size_t) key] = 0.8f;
+    });
+}
 } // namespace
 
 BENCHMARK (defaults)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (sampleVoices)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 BENCHMARK_MAIN();

@@ -42,7 +42,9 @@ void VaelEngine::prepare (float sampleRate)
             frozenBuffer.samples.resize (frozenLength, 0.0f);
     }
 
+    playVoices.prepare (fs);
     bloomFadeCoefficient = vael::timeCoefficient (0.25f, fs);
+    samplePlayer.prepare (fs);
 
     recordBuffer.assign ((size_t) (10.0f * fs) + 16, 0.0f);
     recordState.exchange (0);
@@ -67,6 +69,10 @@ void VaelEngine::reset() noexcept
     frozen = false;
     inputLevel = 0.0f;
     bloomLevel = 0.0f;
+
+    playVoices.silenceAll();
+    samplePlayer.silenceAll();
+    samplePlayer.sampleMode = false;
 
     playMode = false;
     velocity.fill (0.0f);
@@ -110,6 +116,48 @@ void VaelEngine::setChordsAndPicks (const BlockParameters& p, int& allowedClasse
     }
 }
 
+void VaelEngine::updatePlayMode (const BlockParameters& p) noexcept
+{
+    const bool wanted = p.play && frozen && samplePlayer.currentLength == 0;
+    if (wanted && ! playMode)
+    {
+        playMode = true;
+        int64_t unfolded = freezeRoot;
+        if (freezeRoot < 0)
+        {
+            int lowest = -1;
+            for (int pitchClass = 0; pitchClass < 12 && lowest < 0; ++pitchClass)
+                if ((chordMask >> pitchClass) & 1)
+                    lowest = pitchClass;
+            unfolded = ((chords && lowest >= 0) ? lowest : root) + 60;
+        }
+        playRoot = PlayVoices::foldRoot (unfolded);
+        for (int key = 0; key < VoiceBank::kNumKeys; ++key)
+            if (velocity[(size_t) key] > 0.0f)
+                playNoteOn (key, velocity[(size_t) key]);
+    }
+    else if (! wanted && playMode)
+    {
+        playMode = false;
+        playVoices.cutAll();
+    }
+}
+
+void VaelEngine::setSustain (bool down) noexcept
+{
+    sustain = down;
+    if (down)
+        return;
+    playVoices.liftSustain (velocity);
+    samplePlayer.liftSustain (velocity);
+}
+
+void VaelEngine::releaseNote (int note) noexcept
+{
+    playVoices.releaseNote (note, sustain);
+    samplePlayer.releaseNote (note, sustain);
+}
+
 void VaelEngine::process (float* left, float* right, int numSamples, const BlockParameters* parameters) noexcept
 {
     const BlockParameters& p = *parameters;
@@ -124,6 +172,9 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
 
     lastNoteAge += std::max (numSamples, 0);
 
+    // 6. Sound hand-over from the message thread.
+    samplePlayer.swapPending();
+
     if (customPickMask >= 1 && ! chords)
         scaleNotes = ScaleTable::notes (0);
     if (chords)
@@ -133,6 +184,10 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
         scaleNotes = ScaleTable::notes (0);
     }
     (void) allowedClasses;
+
+    // 9. Play mode. 10. Sample mode.
+    updatePlayMode (p);
+    samplePlayer.beginBlock (p, velocity, voiceStamp);
 
     const int32_t localRecordState = recordState.load();
     int32_t localRecordCount = recordCount.load();
@@ -170,7 +225,15 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
         if (localRecordState == 1 && localRecordCount < recordLength)
             recordBuffer[(size_t) localRecordCount++] = 0.5f * (L + R);
 
-        // 3. Sample voices.
+        // 3. Sample voices: the user's sound becomes part of the input of everything below.
+        if (samplePlayer.activeCount >= 1)
+        {
+            float sampleLeft = 0.0f, sampleRight = 0.0f;
+            samplePlayer.render (sampleLeft, sampleRight, p, grainRandom, playVoices.cutStep);
+            L += sampleLeft;
+            R += sampleRight;
+        }
+
         // 4. Ghost dry path.
         const float dryL = L, dryR = R;
 
