@@ -73,9 +73,41 @@ void sampleVoices (benchmark::State& state)
             engine.velocity[(size_t) key] = 0.8f;
     });
 }
+
+// Freeze on three seconds of the tone, then eight held keys replay it.
+void playVoices (benchmark::State& state)
+{
+    runScenario (state, [] (VaelEngine& engine, BlockParameters& p) {
+        std::vector<float> left (512), right (512);
+        for (int b = 0; b < (int) (3.0f * kSampleRate) / 512; ++b)
+        {
+            for (int i = 0; i < 512; ++i)
+                left[(size_t) i] = right[(size_t) i] = 0.3f * std::sin (6.2831853f * 220.0f * (float) (b * 512 + i) / kSampleRate);
+            engine.process (left.data(), right.data(), 512, &p);
+        }
+        p.freeze = true;
+        p.play = true;
+        for (int key : { 57, 60, 64, 67, 69, 72, 76, 79 })
+            engine.velocity[(size_t) key] = 0.8f;
+    });
+}
+
+// Without an editor the pitch tracker stops.
+void noEditor (benchmark::State& state)
+{
+    runScenario (state, [] (VaelEngine&, BlockParameters& p) { p.editorOpen = false; });
+}
+
+void keyAuto (benchmark::State& state)
+{
+    runScenario (state, [] (VaelEngine&, BlockParameters& p) { p.keyAuto = true; });
+}
 } // namespace
 
 BENCHMARK (defaults)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (noEditor)->Arg (512)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (keyAuto)->Arg (512)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (playVoices)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (sampleVoices)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 BENCHMARK_MAIN();

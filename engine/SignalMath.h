@@ -22,14 +22,22 @@ inline float cutoffCoefficient (float cutoffHz, float sampleRate) noexcept
 }
 
 // Level follower: fast up, slow down, with fixed per-sample steps whatever the rate.
-inline void followLevel (float& level, float x) noexcept
+inline void followLevel (float& level, float x, float upStep, float downStep) noexcept
 {
     const float magnitude = std::abs (x);
-    level += (magnitude - level) * (magnitude > level ? 0.01f : 0.0002f);
+    level += (magnitude - level) * (magnitude > level ? upStep : downStep);
 }
+
+inline void followLevel (float& level, float x) noexcept { followLevel (level, x, 0.01f, 0.0002f); }
 
 // For x already clamped to 0..1.
 inline float smoothstep (float x) noexcept { return x * x * (3.0f - 2.0f * x); }
+
+// The massive shape G: 0 up to massive 0.45, rising smoothly to 1 at massive 1.
+inline float massiveShape (float massive) noexcept
+{
+    return smoothstep (std::clamp ((massive - 0.45f) / 0.55f, 0.0f, 1.0f));
+}
 
 // The tail's saturator: transparent near 0, bounded near ±1 for inputs up to ±3.
 inline float softClip (float x) noexcept

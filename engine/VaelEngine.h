@@ -2,8 +2,15 @@
 #pragma once
 
 #include "BlockParameters.h"
+#include "BloomBank.h"
+#include "FdnReverb.h"
 #include "Filters.h"
 #include "FrozenBuffer.h"
+#include "GlitterFeedback.h"
+#include "GrainCloud.h"
+#include "KeyFinder.h"
+#include "MassiveStage.h"
+#include "PitchTracker.h"
 #include "PlayVoices.h"
 #include "SamplePlayer.h"
 #include "ScaleTable.h"
@@ -20,6 +27,12 @@ public:
     static constexpr float kMaxSampleRate = 768000.0f;
     static constexpr int kNumMoons = 4; // echo, shimmer, deep, ghost
     static constexpr float kHoveredMoonSpeed = 0.08f;
+    static constexpr int kMajorScale = 1; // rows of ScaleTable
+    static constexpr int kMinorScale = 2;
+    static constexpr float kConfidentNote = 0.5f; // tracker confidence above which a note counts
+    static constexpr float kConfidentNoteLevel = 0.002f; // input level above which a note counts
+    static constexpr int kScopeSize = 8192;
+    static constexpr float kMassiveRest = 0.0001f; // the smoothed massive at or below which its stage is off
 
     VaelEngine() = default;
 
@@ -68,6 +81,19 @@ public:
     float bloomFadeCoefficient = 0.001f;
 
     float fs = 48000.0f;
+    // The capture rings, the 96 cloud grains, their spawn timers and the cloud high-pass.
+    GrainCloud cloud;
+    GlitterFeedback glitter;
+
+    BloomBank bloomBank;
+    FdnReverb reverb; // the main tail
+
+    PitchTracker pitchTracker;
+    KeyFinder keyFinder;
+
+    // Low-passes on the massive deep's sub, two in series per channel, left first.
+    std::array<Biquad, 4> massiveDeepLowPass;
+    MassiveStage massiveStage;
 
     // The key of the block.
     ScaleNotes scaleNotes;
@@ -83,12 +109,21 @@ public:
 
     Smoother mix, dryToReverb, toneLowGain, toneHighGain, outputGain, massive;
 
+    // The oscilloscope feed: the output before limiting and bypass.
+    std::vector<float> scopeRing;
+    int32_t scopeWrite = 0;
+    float toneCache = -2.0f; // the "tone" the tone gains were last designed for
+    std::array<OnePole, 2> toneSplit;
+
     std::array<float, kNumMoons> focusWeights { 1.0f, 1.0f, 1.0f, 1.0f };
 
     float highBandCoefficient = 1.0f;
     float highBandState = 0.0f;
     float highBandLevel = 0.0f;
+    float duckEnvelope = 0.0f;
     float duckGain = 1.0f;
+    float duckAttack = 1.0f, duckRelease = 1.0f, duckDown = 1.0f, duckUp = 1.0f;
+    float duckDepthDb = 0.0f;
 
     float bypassFade = 0.0f;
     float bypassFadeStep = 0.001f;
@@ -107,6 +142,13 @@ private:
     void setKeyOfBlock (const BlockParameters& p) noexcept;
     void setChordsAndPicks (const BlockParameters& p, int& allowedClasses) noexcept;
     void updatePlayMode (const BlockParameters& p) noexcept;
+    void updateFreeze (const BlockParameters& p) noexcept;
+    void setBloomNotes (const BlockParameters& p, int allowedClasses) noexcept;
+    void setMainReverb (const BlockParameters& p, float m) noexcept;
+    void setOutputStages (const BlockParameters& p) noexcept;
+    void tiltTone (float& tL, float& tR) noexcept;
+    void followDuck (float O) noexcept;
+    static float limit (float x) noexcept;
 
     // The output gain jumps to the coming block's value after a reset instead of gliding from unity.
     bool outputGainPending = true;

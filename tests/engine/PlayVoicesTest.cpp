@@ -11,28 +11,20 @@ using namespace testing_support;
 namespace
 {
 constexpr float kRate = 48000.0f;
-// The cloud's long-grain rate at the default "swirl" and "bloom".
-constexpr float kLongRate = (0.6f + 0.4f * 0.4f) * (6.0f + 20.0f * 0.6f);
 
-// Three capture rings holding a frozen tone, as the grain cloud leaves them.
+// A grain cloud frozen on a tone in all three rings.
 struct FrozenTone
 {
-    std::vector<float> rings[FrozenCapture::kNumRings];
-    FrozenCapture capture;
+    std::unique_ptr<GrainCloud> cloud = std::make_unique<GrainCloud>();
 
     FrozenTone (float hz, float secondsWritten)
     {
-        const auto length = (int32_t) (4.0f * kRate);
-        const auto written = (int64_t) (secondsWritten * kRate);
-        for (int r = 0; r < FrozenCapture::kNumRings; ++r)
-        {
-            rings[r].assign ((size_t) length, 0.0f);
-            for (int64_t i = 0; i < std::min<int64_t> (written, length); ++i)
-                rings[r][(size_t) i] = 0.5f * std::sin (6.283185307f * hz * (float) i / kRate);
-            capture.rings[r] = rings[r].data();
-        }
-        capture.length = length;
-        capture.freezePosition = capture.totalWritten = written;
+        cloud->prepare (kRate);
+        const auto written = std::min ((int64_t) (secondsWritten * kRate), (int64_t) cloud->captureLength);
+        for (auto& ring : cloud->captureRings)
+            for (int64_t i = 0; i < written; ++i)
+                ring[(size_t) i] = 0.5f * std::sin (6.283185307f * hz * (float) i / kRate);
+        cloud->freezePosition = cloud->totalWritten = written;
     }
 };
 
@@ -47,17 +39,19 @@ struct VoiceRig
     {
         voices.prepare (kRate);
         p.swirl = 0.0f;
+        p.glitter = 0.0f; // no sparkles, an octave or two above
     }
 
     // Renders; reports each grain on the sample it starts.
     template <typename OnNewGrain>
-    std::vector<float> render (float seconds, const FrozenTone& tone, float sparkleRate, OnNewGrain&& onNewGrain)
+    std::vector<float> render (float seconds, const FrozenTone& tone, OnNewGrain&& onNewGrain)
     {
+        tone.cloud->setBlockRates (p);
         std::vector<float> out ((size_t) (seconds * kRate));
         for (auto& sample : out)
         {
             float right = 0.0f;
-            voices.render (sample, right, p, kLongRate, sparkleRate, tone.capture, random, kRate);
+            voices.render (sample, right, p, *tone.cloud, random, kRate);
             for (const auto& voice : voices.voices)
                 for (const auto& grain : voice.grains)
                     if (grain.active && grain.age == 1.0f)
@@ -66,9 +60,9 @@ struct VoiceRig
         return out;
     }
 
-    std::vector<float> render (float seconds, const FrozenTone& tone, float sparkleRate = 0.0f)
+    std::vector<float> render (float seconds, const FrozenTone& tone)
     {
-        return render (seconds, tone, sparkleRate, [] (const Grain&) {});
+        return render (seconds, tone, [] (const Grain&) {});
     }
 };
 } // namespace
@@ -115,17 +109,19 @@ TEST (PlayVoices, GrainsReadOnlyTheFrozenSpanAndNeverTooFast)
         VoiceRig rig;
         rig.p.massive = 1.0f;
         rig.p.swirl = 1.0f;
+        rig.p.glitter = 1.0f;
         for (int key : { 45, 57, 69, 81, 93 })
             rig.voices.noteOn (key, 1.0f, 69, rig.stamp);
         int started = 0;
-        const auto& capture = tone.capture;
-        const auto out = rig.render (2.0f, tone, 40.0f, [&] (const Grain& g) {
+        const GrainCloud& cloud = *tone.cloud;
+        const auto out = rig.render (2.0f, tone, [&] (const Grain& g) {
             ++started;
             const double start = g.readPosition - g.rate;
-            EXPECT_LE (g.rate, PlayVoices::kMaxGrainRatio);
+            EXPECT_LE (g.rate, GrainCloud::kMaxGrainRate);
             EXPECT_GE (start, 0.0);
-            EXPECT_GE (start, (double) (capture.totalWritten - capture.length + 16));
-            EXPECT_LE (start + g.rate * g.length, (double) capture.freezePosition - 16.0 + 4.0);
+            EXPECT_GE (start, (double) (cloud.totalWritten - cloud.captureLength + 16));
+            EXPECT_LE (start + g.rate * g.length, (double) cloud.freezePosition - 16.0 + 4.0);
+            EXPECT_EQ (g.startLeft, g.endLeft) << "a play grain stays where it starts";
         });
         EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float x) { return std::isfinite (x); }));
         if (secondsWritten < 0.01f)
@@ -141,15 +137,16 @@ TEST (PlayVoices, AReleasedVoiceKeepsSpawningButACutOneStopsAndEndsFast)
     for (bool cut : { false, true })
     {
         VoiceRig rig;
+        rig.p.glitter = 0.6f;
         rig.voices.noteOn (69, 1.0f, 69, rig.stamp);
-        rig.render (0.5f, tone, 20.0f);
+        rig.render (0.5f, tone);
         if (cut)
             rig.voices.cutAll();
         else
             rig.voices.releaseNote (69, false);
 
         int started = 0;
-        rig.render (0.3f, tone, 20.0f, [&] (const Grain&) { ++started; });
+        rig.render (0.3f, tone, [&] (const Grain&) { ++started; });
         if (cut)
         {
             EXPECT_EQ (started, 0);
@@ -170,20 +167,20 @@ TEST (PlayVoices, RenderingAllocatesNothing)
     rig.p.glitter = 1.0f;
     for (int key = 60; key < 68; ++key)
         rig.voices.noteOn (key, 1.0f, 64, rig.stamp);
-    std::vector<float> out;
-    out.reserve (48000);
+    tone.cloud->setBlockRates (rig.p);
+    std::vector<float> out (48000);
     std::size_t allocations = 0;
     {
         AllocationScope scope;
-        for (int i = 0; i < 48000; ++i)
+        for (auto& sample : out)
         {
-            float left = 0.0f, right = 0.0f;
-            rig.voices.render (left, right, rig.p, kLongRate, 60.0f, tone.capture, rig.random, kRate);
-            out.push_back (left);
+            float right = 0.0f;
+            rig.voices.render (sample, right, rig.p, *tone.cloud, rig.random, kRate);
         }
         allocations = scope.count();
     }
     EXPECT_EQ (allocations, 0u);
+    EXPECT_GT (rms (out, 0, out.size()), 0.01f);
 }
 
 TEST (PlayVoices, RootsFoldIntoTheirTwoOctavesInOneStep)
@@ -244,6 +241,7 @@ TEST (PlayMode, ThePlayRootComesFromTheFreezeRootOrTheKey)
         rig.p.chords = c.chords;
         rig.p.heldMask = c.heldMask;
         rig.p.keyRoot = c.keyRoot;
+        rig.p.keyScale = 1; // "All notes" has no root
         rig.render (0.01f);
         EXPECT_TRUE (rig.engine->playMode);
         EXPECT_EQ (rig.engine->playRoot, c.expected) << "freeze root " << c.freezeRoot;
@@ -304,4 +302,37 @@ TEST (PlayMode, SustainHoldsPlayVoicesToo)
     rig.engine->setSustain (false);
     EXPECT_TRUE (rig.engine->playVoices.voices[0].releasing);
     EXPECT_FALSE (rig.engine->playVoices.voices[0].cut);
+}
+
+TEST (PlayMode, AFrozenToneReplaysAtThePlayedKey)
+{
+    // Two engines frozen on the same A; one then holds the E above. What differs is the voice.
+    std::unique_ptr<VaelEngine> engines[2] = { makePreparedEngine(), makePreparedEngine() };
+    std::vector<float> outputs[2];
+    for (int e = 0; e < 2; ++e)
+    {
+        VaelEngine& engine = *engines[e];
+        BlockParameters p;
+        p.mix = 1.0f;
+        auto tone = sine (440.0f, 2.0f);
+        renderInBlocks (engine, tone, p);
+
+        p.freeze = true;
+        p.play = true;
+        if (e == 1)
+            engine.velocity[76] = 1.0f;
+        StereoSignal silence ((size_t) (2.5f * kRate));
+        renderInBlocks (engine, silence, p);
+        EXPECT_EQ (engine.freezeRoot, 69);
+        EXPECT_EQ (engine.playRoot, 69);
+        outputs[e] = silence.left;
+    }
+    ASSERT_EQ (engines[1]->playVoices.activeCount, 1);
+
+    std::vector<float> voice (outputs[0].size());
+    for (size_t i = 0; i < voice.size(); ++i)
+        voice[i] = outputs[1][i] - outputs[0][i];
+    EXPECT_GT (rms (voice, (size_t) (0.5f * kRate), voice.size()), 0.01f);
+    const float hz = meanFrequencyHz (voice, (size_t) (0.5f * kRate), voice.size(), kRate, 620.0f, 700.0f);
+    EXPECT_NEAR (centsBetween (hz, 659.255f), 0.0f, 10.0f);
 }

@@ -52,35 +52,36 @@ inline float rms (const std::vector<float>& x, size_t begin, size_t end)
     return end > begin ? (float) std::sqrt (sum / (double) (end - begin)) : 0.0f;
 }
 
+// Power of one frequency over x[begin, end) (Goertzel), normalised so a full-scale sine gives 0.25.
+inline double goertzelPower (const std::vector<float>& x, size_t begin, size_t end, double frequencyHz, double sampleRate = 48000.0)
+{
+    const double w = 6.283185307179586 * frequencyHz / sampleRate;
+    const double c = 2.0 * std::cos (w);
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = begin; i < end; ++i)
+    {
+        const double s0 = (double) x[i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double n = (double) (end - begin);
+    return (s1 * s1 + s2 * s2 - c * s1 * s2) / (n * n);
+}
+
 // The power-weighted mean frequency between lowHz and highHz of a Hann-windowed stretch: the pitch of a
 // tone whose partial grains have smeared into a band, and to a fraction of a cent that of a steady tone.
 inline float meanFrequencyHz (const std::vector<float>& x, size_t begin, size_t end, float sampleRate, float lowHz, float highHz)
 {
     const size_t n = end - begin;
-    std::vector<double> windowed (n);
+    std::vector<float> windowed (n);
     for (size_t i = 0; i < n; ++i)
-        windowed[i] = x[begin + i] * (0.5 - 0.5 * std::cos (6.283185307179586 * (double) i / (double) (n - 1)));
-
-    const auto power = [&] (double hz) {
-        const double w = 6.283185307179586 * hz / sampleRate;
-        const double c = std::cos (w), s = std::sin (w);
-        double re = 0.0, im = 0.0, pr = 1.0, pi = 0.0;
-        for (size_t i = 0; i < n; ++i)
-        {
-            re += windowed[i] * pr;
-            im += windowed[i] * pi;
-            const double r = pr * c - pi * s;
-            pi = pr * s + pi * c;
-            pr = r;
-        }
-        return re * re + im * im;
-    };
+        windowed[i] = x[begin + i] * (float) (0.5 - 0.5 * std::cos (6.283185307179586 * (double) i / (double) (n - 1)));
 
     const double step = sampleRate / (double) n; // one bin
     double sum = 0.0, weighted = 0.0;
     for (double hz = lowHz; hz <= highHz; hz += step)
     {
-        const double p = power (hz);
+        const double p = goertzelPower (windowed, 0, n, hz, sampleRate);
         sum += p;
         weighted += p * hz;
     }
