@@ -11,10 +11,10 @@ namespace
 constexpr int kSemitonesPerOctave = 12;
 } // namespace
 
-void PlayVoices::prepare (float sampleRate) noexcept
+void PlayVoices::prepare (float sampleRate, float attackSeconds, float releaseSeconds) noexcept
 {
-    attackStep = vael::timeCoefficient (kAttackSeconds, sampleRate);
-    releaseStep = vael::timeCoefficient (kReleaseSeconds, sampleRate);
+    attackStep = vael::timeCoefficient (attackSeconds, sampleRate);
+    releaseStep = vael::timeCoefficient (releaseSeconds, sampleRate);
     cutStep = vael::timeCoefficient (kCutSeconds, sampleRate);
 }
 

@@ -10,17 +10,15 @@
 struct PlayVoices : VoiceBank
 {
     static constexpr float kVoiceGain = 1.6f;
-    static constexpr float kAttackSeconds = 0.12f;
-    static constexpr float kReleaseSeconds = 0.5f;
     static constexpr float kCutSeconds = 0.03f;
     static constexpr int kLowestRoot = 48; // the play root is folded into 48..71
 
-    // One-pole steps; prepare makes them from the times above.
+    // One-pole steps; prepare makes them from the engine's attack and release times and the cut time.
     float attackStep = 0.001f;
     float releaseStep = 0.0001f;
     float cutStep = 0.01f; // also fades the sample voices
 
-    void prepare (float sampleRate) noexcept;
+    void prepare (float sampleRate, float attackSeconds, float releaseSeconds) noexcept;
     // Folds any root into 48..71 without iterating, so no stored or computed root can stall a block.
     static int32_t foldRoot (int64_t root) noexcept;
 

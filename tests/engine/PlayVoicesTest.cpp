@@ -37,7 +37,7 @@ struct VoiceRig
 
     VoiceRig()
     {
-        voices.prepare (kRate);
+        voices.prepare (kRate, 0.12f, 0.5f);
         p.swirl = 0.0f;
         p.glitter = 0.0f; // no sparkles, an octave or two above
     }

@@ -1,9 +1,12 @@
 // Shared helpers for engine tests: a prepared engine and block-wise rendering of signals.
 #pragma once
 
+#include "SignalMath.h"
 #include "VaelEngine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -42,6 +45,27 @@ inline StereoSignal sine (float frequencyHz, float seconds, float sampleRate = 4
     for (size_t i = 0; i < s.size(); ++i)
         s.left[i] = s.right[i] = amplitude * std::sin (6.283185307f * frequencyHz * (float) i / sampleRate);
     return s;
+}
+
+// Independent white noise on each channel, uniform in ±amplitude.
+inline StereoSignal noise (size_t n, float amplitude, uint32_t seed = 0x9e3779b9u)
+{
+    StereoSignal s (n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        s.left[i] = amplitude * (2.0f * vael::nextRandom (seed) - 1.0f);
+        s.right[i] = amplitude * (2.0f * vael::nextRandom (seed) - 1.0f);
+    }
+    return s;
+}
+
+// The largest magnitude on either channel in [begin, end).
+inline float peak (const StereoSignal& s, size_t begin = 0, size_t end = SIZE_MAX)
+{
+    float p = 0.0f;
+    for (size_t i = begin; i < std::min (end, s.size()); ++i)
+        p = std::max ({ p, std::abs (s.left[i]), std::abs (s.right[i]) });
+    return p;
 }
 
 inline float rms (const std::vector<float>& x, size_t begin, size_t end)
