@@ -1,7 +1,10 @@
-// CPU seconds per second of 48 kHz stereo audio through VaelEngine::process.
+// CPU seconds per second of 48 kHz stereo audio through VaelEngine::process, and the engine's memory.
 #include "VaelEngine.h"
 
 #include <benchmark/benchmark.h>
+#if defined(__GLIBC__)
+    #include <malloc.h>
+#endif
 #include <xmmintrin.h>
 #include <pmmintrin.h>
 
@@ -126,8 +129,32 @@ void glitterSwirlBloom (benchmark::State& state)
         p.bloom = 1.0f;
     });
 }
+size_t heapInUse()
+{
+#if defined(__GLIBC__)
+    // Large buffers come straight from mmap and are counted apart from the heap's own blocks.
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#else
+    return 0;
+#endif
+}
+
+// The engine object and everything prepare sizes for it, at the rate given as the argument.
+void memoryAfterPrepare (benchmark::State& state)
+{
+    const size_t before = heapInUse();
+    auto engine = std::make_unique<VaelEngine>();
+    engine->prepare ((float) state.range (0));
+    const size_t bytes = heapInUse() - before;
+    for (auto _ : state)
+        benchmark::DoNotOptimize (engine.get());
+    state.counters["engineMiB"] = (double) bytes / (1024.0 * 1024.0);
+    state.counters["objectKiB"] = (double) sizeof (VaelEngine) / 1024.0;
+}
 } // namespace
 
+BENCHMARK (memoryAfterPrepare)->Arg (44100)->Arg (48000)->Arg (96000)->Arg (192000)->Iterations (1);
 BENCHMARK (defaults)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (noEditor)->Arg (512)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (keyAuto)->Arg (512)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
