@@ -1,4 +1,4 @@
-// The engine's small filter records: a biquad, its Butterworth low-pass design and a one-pole smoother.
+// The engine's small filter records: a biquad, its Butterworth low-pass design, a one-pole filter and a smoother.
 #pragma once
 
 #include "SignalMath.h"
@@ -33,6 +33,23 @@ inline void designLowPass (Biquad& filter, float cutoffHz, float sampleRate) noe
     filter.a1 = -2.0f * cosW / a0;
     filter.a2 = (1.0f - alpha) / a0;
 }
+
+// One-pole low-pass as a (coefficient, state) pair; its high-pass output is the input minus the low-pass.
+struct OnePole
+{
+    float coefficient = 1.0f;
+    float state = 0.0f;
+
+    void setCutoff (float cutoffHz, float sampleRate) noexcept { coefficient = vael::cutoffCoefficient (cutoffHz, sampleRate); }
+
+    float lowPass (float x) noexcept
+    {
+        state += (x - state) * coefficient;
+        return state;
+    }
+
+    float highPass (float x) noexcept { return x - lowPass (x); }
+};
 
 struct Smoother
 {

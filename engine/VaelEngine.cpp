@@ -20,11 +20,29 @@ float sanitisedRate (float sampleRate) noexcept
 }
 
 float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
+constexpr float kBloomGain = 5.0f;
+constexpr float kBankBoostStep = 0.0002f;
+constexpr float kBankBoostSnap = 1e-5f;
+constexpr float kChordBoost = 1.8f;
+constexpr float kDryToReverbGain = 0.2f;
+constexpr float kTailCeiling = 0.9f; // the soft clip reaches ±1 at ±3; the tail stays below
+constexpr float kFrozenDecaySeconds = 60.0f;
+constexpr float kEndlessDecaySeconds = 40.0f;
 } // namespace
 
 void VaelEngine::prepare (float sampleRate)
 {
     fs = sanitisedRate (sampleRate);
+    cloud.prepare (fs);
+
+    bloomBank.prepare (fs);
+    reverb.prepare (fs);
+
+    glitter.prepare (fs);
+
+    pitchTracker.prepare (fs);
+    keyFinder.prepare (fs);
 
     mix.coefficient = smootherCoefficient (0.05f, fs);
     toneLowGain.coefficient = smootherCoefficient (0.05f, fs);
@@ -35,6 +53,29 @@ void VaelEngine::prepare (float sampleRate)
     highBandCoefficient = vael::cutoffCoefficient (4000.0f, fs);
     bypassFadeStep = 1.0f / (0.02f * fs);
 
+    echo.prepare (fs);
+    shimmer.prepare (fs);
+    deep.prepare (fs);
+    ghost.prepare (fs);
+    for (auto& ring : dryRings)
+        ring.prepare ((int32_t) fs + 12);
+    ghostFadeStep = 1.0f / (0.008f * fs);
+
+    toneCache = -2.0f;
+    massiveDeep.dryOnly = true;
+    massiveDeep.prepare (fs);
+    for (auto& filter : massiveDeepLowPass)
+        designLowPass (filter, 100.0f, fs);
+    massiveStage.prepare (fs);
+    for (auto& split : toneSplit)
+        split.setCutoff (900.0f, fs);
+    duckAttack = vael::timeCoefficient (0.005f, fs);
+    duckRelease = vael::timeCoefficient (0.12f, fs);
+    duckDown = vael::timeCoefficient (0.025f, fs);
+    duckUp = vael::timeCoefficient (0.45f, fs);
+    scopeRing.assign ((size_t) kScopeSize, 0.0f);
+    scopeWrite = 0;
+
     {
         const std::lock_guard<std::mutex> lock (frozenBuffer.mutex);
         const auto frozenLength = (size_t) (3.0f * fs) + 16;
@@ -42,7 +83,9 @@ void VaelEngine::prepare (float sampleRate)
             frozenBuffer.samples.resize (frozenLength, 0.0f);
     }
 
+    playVoices.prepare (fs, playAttackTime, playReleaseTime);
     bloomFadeCoefficient = vael::timeCoefficient (0.25f, fs);
+    samplePlayer.prepare (fs);
 
     recordBuffer.assign ((size_t) (10.0f * fs) + 16, 0.0f);
     recordState.exchange (0);
@@ -53,20 +96,46 @@ void VaelEngine::prepare (float sampleRate)
 
 void VaelEngine::reset() noexcept
 {
+    // The rings are about to be cleared: the next block copies the frozen span back.
+    if (frozen && frozenBuffer.captured)
+        frozenBuffer.restorePending.exchange (true);
+
+    cloud.reset();
+    glitter.reset();
     highBandState = 0.0f;
     highBandLevel = 0.0f;
+    for (auto& split : toneSplit)
+        split.state = 0.0f;
+    duckEnvelope = 0.0f;
     duckGain = 1.0f;
     toneLowGain.value = toneLowGain.target = 1.0f;
     toneHighGain.value = toneHighGain.target = 1.0f;
     outputGain.value = outputGain.target = 1.0f;
     outputGainPending = true;
     massive.value = massive.target = 0.0f;
+    massiveStage.reset();
 
+    pitchTracker.reset();
+    keyFinder.reset();
+
+    bloomBank.reset();
+    reverb.reset();
+    echo.reset();
+    shimmer.reset();
+    deep.reset();
+    ghost.reset();
     ghostFade = 1.0f;
+    massiveDeep.reset();
+    for (auto& filter : massiveDeepLowPass)
+        filter.clearState();
 
     frozen = false;
     inputLevel = 0.0f;
     bloomLevel = 0.0f;
+
+    playVoices.silenceAll();
+    samplePlayer.silenceAll();
+    samplePlayer.sampleMode = false;
 
     playMode = false;
     velocity.fill (0.0f);
@@ -76,14 +145,25 @@ void VaelEngine::reset() noexcept
     bloomFade = 1.0f;
     freezeRoot = -1;
     lastNoteAge = int64_t (1) << 30;
+
+    toneCache = -2.0f;
 }
 
 void VaelEngine::setKeyOfBlock (const BlockParameters& p) noexcept
 {
-    root = ((p.keyRoot % 12) + 12) % 12;
-    scale = (p.keyScale >= 0 && p.keyScale < ScaleTable::kNumScales) ? p.keyScale : 0;
+    if (p.keyAuto)
+    {
+        // Until the finder locks, every note is in key.
+        scale = keyFinder.locked ? (keyFinder.minor ? kMinorScale : kMajorScale) : 0;
+        root = keyFinder.locked ? keyFinder.root : 0;
+    }
+    else
+    {
+        scale = std::clamp (p.keyScale, 0, ScaleTable::kNumScales - 1);
+        root = scale == 0 ? 0 : std::clamp (p.keyRoot, 0, 11);
+    }
     scaleNotes = ScaleTable::notes (scale);
-    keyKnown = true;
+    keyKnown = ! p.keyAuto || keyFinder.locked;
 }
 
 void VaelEngine::setChordsAndPicks (const BlockParameters& p, int& allowedClasses) noexcept
@@ -110,6 +190,242 @@ void VaelEngine::setChordsAndPicks (const BlockParameters& p, int& allowedClasse
     }
 }
 
+void VaelEngine::updatePlayMode (const BlockParameters& p) noexcept
+{
+    const bool wanted = p.play && frozen && samplePlayer.currentLength == 0;
+    if (wanted && ! playMode)
+    {
+        playMode = true;
+        int64_t unfolded = freezeRoot;
+        if (freezeRoot < 0)
+        {
+            int lowest = -1;
+            for (int pitchClass = 0; pitchClass < 12 && lowest < 0; ++pitchClass)
+                if ((chordMask >> pitchClass) & 1)
+                    lowest = pitchClass;
+            unfolded = ((chords && lowest >= 0) ? lowest : root) + 60;
+        }
+        playRoot = PlayVoices::foldRoot (unfolded);
+        for (int key = 0; key < VoiceBank::kNumKeys; ++key)
+            if (velocity[(size_t) key] > 0.0f)
+                playNoteOn (key, velocity[(size_t) key]);
+    }
+    else if (! wanted && playMode)
+    {
+        playMode = false;
+        playVoices.cutAll();
+    }
+}
+
+void VaelEngine::setSustain (bool down) noexcept
+{
+    sustain = down;
+    if (down)
+        return;
+    playVoices.liftSustain (velocity);
+    samplePlayer.liftSustain (velocity);
+}
+
+void VaelEngine::releaseNote (int note) noexcept
+{
+    playVoices.releaseNote (note, sustain);
+    samplePlayer.releaseNote (note, sustain);
+}
+
+void VaelEngine::updateFreeze (const BlockParameters& p) noexcept
+{
+    if (p.freeze && ! frozen)
+    {
+        cloud.markFreeze();
+        frozen = true;
+        frozenBuffer.captured = false;
+        freezeRoot = bloomBank.loudestNote();
+        if (freezeRoot < 0 && lastNoteAge < (int64_t) (2.0f * fs))
+            freezeRoot = (int32_t) std::round (lastNote);
+    }
+    else if (! p.freeze && frozen)
+    {
+        frozen = false;
+    }
+
+    if (frozenBuffer.restorePending.load())
+    {
+        if (! p.freeze)
+        {
+            frozenBuffer.restorePending.exchange (false);
+        }
+        else
+        {
+            std::unique_lock<std::mutex> lock (frozenBuffer.mutex, std::try_to_lock);
+            if (lock.owns_lock())
+            {
+                // Cleared under the lock, so a span stored meanwhile is not lost.
+                frozenBuffer.restorePending.exchange (false);
+                if (cloud.restoreFrozen (frozenBuffer))
+                {
+                    freezeRoot = frozenBuffer.root;
+                    frozen = true;
+                    if (playMode)
+                    {
+                        // The next block enters play mode again from the restored root.
+                        playMode = false;
+                        playVoices.cutAll();
+                    }
+                }
+            }
+        }
+    }
+
+    if (frozen && ! frozenBuffer.captured)
+    {
+        std::unique_lock<std::mutex> lock (frozenBuffer.mutex, std::try_to_lock);
+        if (lock.owns_lock())
+            cloud.copyFrozenSpan (frozenBuffer, freezeRoot);
+    }
+}
+
+void VaelEngine::setBloomNotes (const BlockParameters& p, int allowedClasses) noexcept
+{
+    const float q = 120.0f + 280.0f * p.bloom;
+    if (chords)
+    {
+        root = 0;
+        scale = 0;
+        scaleNotes = ScaleTable::notes (0);
+        bloomBank.setNotes (root, scaleNotes, q, p.glitter, p.bloom);
+    }
+    else if (customPickMask >= 1)
+    {
+        scaleNotes = ScaleTable::notes (0);
+        bloomBank.setNotes (root, scaleNotes, q, p.glitter, p.bloom);
+        allowedClasses = customPickMask;
+    }
+    else
+    {
+        bloomBank.setNotes (root, scaleNotes, q, p.glitter, p.bloom);
+    }
+
+    const bool chordHeld = chords && chordMask != 0;
+    bloomBank.classMask = allowedClasses & 0xFFF;
+    bloomBank.noiseTarget = chordHeld ? chordNoise : 0.0f;
+    bankBoostTarget = chordHeld ? kChordBoost : 1.0f;
+    bloomBank.frozen = frozen;
+    bloomBank.crossfadeTarget = p.drumsIn ? 1.0f : 0.0f;
+}
+
+void VaelEngine::setMainReverb (const BlockParameters& p, float m) noexcept
+{
+    float decay = kFrozenDecaySeconds;
+    if (! frozen || playMode)
+    {
+        decay = 2.0f + 16.0f * p.bloom * p.bloom + 8.0f * m;
+        if (! frozen)
+        {
+            if (p.tail == 0)
+                decay = std::max (0.4f * decay, 1.2f);
+            else if (p.tail == 2)
+                decay = kEndlessDecaySeconds;
+        }
+    }
+    reverb.setParameters ({ decay, 0.45f + 0.4f * p.glitter, 0.6f + 0.4f * p.bloom + 0.4f * m });
+}
+
+void VaelEngine::setOutputStages (const BlockParameters& p) noexcept
+{
+    const float t = std::clamp (p.tone, -1.0f, 1.0f);
+    if (t != toneCache)
+    {
+        // Bright lowers the lows by up to 3 dB and lifts the highs by 6; dark only cuts the highs, by up to 12.
+        toneCache = t;
+        toneLowGain.target = std::pow (10.0f, (t > 0.0f ? -3.0f * t : 0.0f) / 20.0f);
+        toneHighGain.target = std::pow (10.0f, t * (t > 0.0f ? 6.0f : 12.0f) / 20.0f);
+    }
+
+    outputGain.target = std::max (p.outputGain, 0.0f);
+    if (outputGainPending)
+    {
+        outputGain.value = outputGain.target;
+        outputGainPending = false;
+    }
+
+    // The duck gain 10^(-depth·Z/20), Z = (20·log10(envelope) + 42)/24, is envelope^(-depth/24) times a
+    // constant between the two knees: one pow per sample instead of a log and a pow.
+    duckDepthDb = 20.0f * std::clamp (p.duck, 0.0f, 1.0f);
+    duckExponent = -duckDepthDb / 24.0f;
+    duckScale = std::pow (10.0f, -duckDepthDb * kDuckStartDb / 480.0f);
+    duckFullGain = std::pow (10.0f, -duckDepthDb / 20.0f);
+}
+
+void VaelEngine::tiltTone (float& tL, float& tR) noexcept
+{
+    const float lowGain = toneLowGain.step();
+    const float highGain = toneHighGain.step();
+    const float lowL = toneSplit[0].lowPass (tL);
+    const float lowR = toneSplit[1].lowPass (tR);
+    tL = lowGain * lowL + highGain * (tL - lowL);
+    tR = lowGain * lowR + highGain * (tR - lowR);
+}
+
+void VaelEngine::followDuck (float O) noexcept
+{
+    // Ducking starts at an input of -42 dBFS and reaches its full depth at -18 dBFS.
+    constexpr float kDuckFloor = 0.0079f;
+    constexpr float kDuckFullLevel = 0.12589254f; // -18 dBFS
+    const float level = std::abs (O);
+    duckEnvelope += (level - duckEnvelope) * (level > duckEnvelope ? duckAttack : duckRelease);
+    float g = 1.0f;
+    if (duckDepthDb > 0.0f && duckEnvelope > kDuckFloor)
+        g = duckEnvelope >= kDuckFullLevel ? duckFullGain : std::min (duckScale * std::pow (duckEnvelope, duckExponent), 1.0f);
+    duckGain += (g - duckGain) * (g < duckGain ? duckDown : duckUp);
+}
+
+float VaelEngine::limit (float x) noexcept
+{
+    // A soft knee above 0.7 that never passes 1.
+    constexpr float kKnee = 0.7f, kRange = 0.3f;
+    const float magnitude = std::abs (x);
+    if (magnitude <= kKnee)
+        return x;
+    return std::copysign (kKnee + kRange * std::tanh ((magnitude - kKnee) / kRange), x);
+}
+
+void VaelEngine::runGhostDryPath (float& L, float& R, float& gL, float& gR) noexcept
+{
+    if (! dryRingsCleared)
+    {
+        // A new run: neither the old dry signal nor the ghost's old swells may come back.
+        for (auto& ring : dryRings)
+            ring.clear();
+        ghost.reset();
+        dryRingsCleared = true;
+    }
+    dryRings[0].write (L);
+    dryRings[1].write (R);
+
+    // Switching fades the output out, changes the delay at silence, and fades back in.
+    if (ghostActive != ghostSwitchOn)
+    {
+        ghostFade -= ghostFadeStep;
+        if (ghostFade <= 0.0f)
+        {
+            ghostFade = 0.0f;
+            ghostActive = ghostSwitchOn;
+        }
+    }
+    else if (ghostFade < 1.0f)
+    {
+        ghostFade = std::min (1.0f, ghostFade + ghostFadeStep);
+    }
+
+    if (ghostActive)
+    {
+        ghost.process (L, R, gL, gR);
+        const int32_t oneSecond = (int32_t) fs + 1; // counted from the sample just written
+        L = dryRings[0].tap (oneSecond);
+        R = dryRings[1].tap (oneSecond);
+    }
+}
+
 void VaelEngine::process (float* left, float* right, int numSamples, const BlockParameters* parameters) noexcept
 {
     const BlockParameters& p = *parameters;
@@ -120,19 +436,34 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
     int allowedClasses = 0xFFF;
     setChordsAndPicks (p, allowedClasses);
 
+    // A tracker reopened on a new editor must not show the note it heard before it was closed.
+    if (p.editorOpen && ! editorWasOpen)
+        pitchTracker.reset();
+    // A stopped tracker hears nothing: its last note must not keep counting as freshly tracked.
+    if (! p.editorOpen && editorWasOpen)
+        pitchTracker.confidence = 0.0f;
     editorWasOpen = p.editorOpen;
 
-    lastNoteAge += std::max (numSamples, 0);
-
-    if (customPickMask >= 1 && ! chords)
-        scaleNotes = ScaleTable::notes (0);
-    if (chords)
+    if (pitchTracker.confidence > kConfidentNote && inputLevel > kConfidentNoteLevel)
     {
-        root = 0;
-        scale = 0;
-        scaleNotes = ScaleTable::notes (0);
+        lastNote = pitchTracker.note;
+        lastNoteAge = 0;
     }
-    (void) allowedClasses;
+    else
+    {
+        lastNoteAge += std::max (numSamples, 0);
+    }
+
+    updateFreeze (p);
+
+    // 6. Sound hand-over from the message thread.
+    samplePlayer.swapPending();
+
+    setBloomNotes (p, allowedClasses);
+
+    // 9. Play mode. 10. Sample mode.
+    updatePlayMode (p);
+    samplePlayer.beginBlock (p, velocity, voiceStamp);
 
     const int32_t localRecordState = recordState.load();
     int32_t localRecordCount = recordCount.load();
@@ -140,25 +471,41 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
 
     const float m = std::clamp (p.massive, 0.0f, 1.0f);
     massive.target = m;
+    setMainReverb (p, m);
+    cloud.designHighPass (m);
     mix.target = std::clamp (p.mix, 0.0f, 1.0f);
 
     echoAmount = std::clamp (p.echo, 0.0f, 1.0f);
+    echo.massive = m;
+    echo.setParameters (echoAmount, p.echoTime, p.bpm, p.barLength);
     shimmerAmount = std::clamp (p.shimmer, 0.0f, 1.0f);
+    shimmer.massive = m;
+    shimmer.setParameters (shimmerAmount, p.shimmerHeight, p.bpm);
     deepAmount = std::clamp (p.deep, 0.0f, 1.0f);
+    deep.setParameters (deepAmount, p.deepTail, p.bpm);
     ghostAmount = std::clamp (p.ghost, 0.0f, 1.0f);
+    ghost.setParameters (ghostAmount, p.ghostSwell, p.bpm);
+    ghostSwitchOn = p.ghostOn;
+
+    const float G = vael::massiveShape (m);
+    massiveDeep.setParameters (0.75f * G, DeepMoon::kSub, p.bpm);
 
     dryToReverb.target = frozen ? 0.0f : 1.0f;
 
     const float focusStep = 1.0f - std::exp (-(float) std::max (numSamples, 0) / (0.3f * fs));
     for (int i = 0; i < kNumMoons; ++i)
         focusWeights[(size_t) i] += ((p.hoveredMoon == i ? kHoveredMoonSpeed : 1.0f) - focusWeights[(size_t) i]) * focusStep;
+    echo.focus = focusWeights[0];
+    shimmer.focus = focusWeights[1];
+    deep.focus = focusWeights[2];
+    ghost.focus = focusWeights[3];
 
-    outputGain.target = std::max (p.outputGain, 0.0f);
-    if (outputGainPending)
-    {
-        outputGain.value = outputGain.target;
-        outputGainPending = false;
-    }
+    setOutputStages (p);
+    massiveStage.setShape (G);
+
+    cloud.setBlockRates (p);
+    glitter.setGain (p);
+    const bool cloudMaySpawn = ! playMode;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -170,8 +517,21 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
         if (localRecordState == 1 && localRecordCount < recordLength)
             recordBuffer[(size_t) localRecordCount++] = 0.5f * (L + R);
 
-        // 3. Sample voices.
+        // 3. Sample voices: the user's sound becomes part of the input of everything below.
+        if (samplePlayer.activeCount >= 1)
+        {
+            float sampleLeft = 0.0f, sampleRight = 0.0f;
+            samplePlayer.render (sampleLeft, sampleRight, p, grainRandom, playVoices.cutStep);
+            L += sampleLeft;
+            R += sampleRight;
+        }
+
         // 4. Ghost dry path.
+        float gL = 0.0f, gR = 0.0f;
+        if (ghostSwitchOn || ghostActive || ghostFade < 1.0f)
+            runGhostDryPath (L, R, gL, gR);
+        else
+            dryRingsCleared = false;
         const float dryL = L, dryR = R;
 
         // 5. Mono analysis input and its levels.
@@ -182,9 +542,23 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
 
         // 6. Bloom bank.
         float bl = 0.0f, br = 0.0f;
+        bloomBank.process (O, bl, br);
+        bl *= kBloomGain;
+        br *= kBloomGain;
+        if (bankBoost != 1.0f || bankBoostTarget != 1.0f)
+        {
+            // A step too small to change the float would stall short of the target for ever: snap then too.
+            const float stepped = bankBoost + (bankBoostTarget - bankBoost) * kBankBoostStep;
+            bankBoost = stepped == bankBoost ? bankBoostTarget : snapTo (stepped, bankBoostTarget, kBankBoostSnap);
+            bl *= bankBoost;
+            br *= bankBoost;
+        }
         vael::followLevel (bloomLevel, 0.5f * (bl + br));
 
         // 7. Capture.
+        if (! frozen)
+            cloud.capture (0.5f * (bl + br));
+
         // 8. Bloom fade.
         if (playMode)
         {
@@ -199,35 +573,89 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
         bl *= bloomFade;
         br *= bloomFade;
 
-        // 9. Pitch feed. 10. Key feed. 11. Grain spawning. 12. Grain rendering.
+        // 9. Pitch feed: the tracker only serves the display, so it costs nothing while no editor is open.
+        if (p.editorOpen)
+            pitchTracker.push (O);
+
+        // 10. Key feed: while frozen the finder pauses and keeps what it has heard.
+        if (p.keyAuto && ! frozen)
+            keyFinder.pushSample (O, inputLevel);
+
+        // 11. Grain spawning.
+        if (cloudMaySpawn && (frozen || bloomLevel > GrainCloud::kSpawnLevel))
+            cloud.runSpawnTimers (p, frozen, grainRandom);
+
+        // 12. Grain rendering.
         float cl = 0.0f, cr = 0.0f;
-        // 13. Play voices. 14. Cloud high-pass.
-        const float hl = cl, hr = cr;
+        cloud.render (cl, cr);
+
+        // 13. Play voices, also after play mode until the last has faded.
+        if (playVoices.activeCount >= 1)
+            playVoices.render (cl, cr, p, cloud, grainRandom, fs);
+
+        // 14. Cloud high-pass.
+        float hl = 0.0f, hr = 0.0f;
+        cloud.highPass (cl, cr, hl, hr);
 
         // 15. Dry into the reverb, faded out while frozen.
         const float s = dryToReverb.step();
-        (void) s;
 
-        // 16. Main reverb. 17. Glitter feedback. 18. Tail.
-        float tL = 0.0f, tR = 0.0f;
-        (void) hl;
-        (void) hr;
+        // 16. Main reverb, fed back with the previous sample's glitter.
+        const float feedback = glitter.getFeedback();
+        float revL = 0.0f, revR = 0.0f;
+        reverb.process (hl + 0.5f * bl + kDryToReverbGain * s * dryL + feedback,
+                        hr + 0.5f * br + kDryToReverbGain * s * dryR + feedback, revL, revR);
 
-        // 19. Moons. 20. Massive deep.
+        // 17. Glitter feedback.
+        glitter.process (revL, revR);
+
+        // 18. Tail.
+        float tL = kTailCeiling * vael::softClip (revL + 0.9f * hl + 0.8f * bl);
+        float tR = kTailCeiling * vael::softClip (revR + 0.9f * hr + 0.8f * br);
+
+        // 19. Moons.
         float mL = 0.0f, mR = 0.0f;
+        echo.process (O, mL, mR);
+        shimmer.process (O, mL, mR);
+        deep.process (O, mL, mR);
+        mL += gL;
+        mR += gR;
 
-        // 21. Mix and output gain.
+        // 20. Massive deep, kept below 100 Hz.
+        float dL = 0.0f, dR = 0.0f;
+        massiveDeep.process (O, dL, dR);
+        mL += massiveDeepLowPass[1].process (massiveDeepLowPass[0].process (dL));
+        mR += massiveDeepLowPass[3].process (massiveDeepLowPass[2].process (dR));
+
+        // 21. Tone, duck, mix, massive stage, output gain and the ghost fade.
+        tiltTone (tL, tR);
+        followDuck (O);
         const float mixValue = mix.step();
+        // The moons are ducked but not scaled by the mix; above mix 0.5 the dry falls with a squared law.
         const float wet = std::min (2.0f * mixValue, 1.0f) * duckGain;
-        const float wetL = duckGain * mL + wet * tL;
-        const float wetR = duckGain * mR + wet * tR;
+        float eL = duckGain * mL + wet * tL;
+        float eR = duckGain * mR + wet * tR;
         const float dryScale = std::min (2.0f * (1.0f - mixValue), 1.0f);
         const float dryGain = dryScale * dryScale;
+        const float Y = massive.step();
+        const bool massiveOn = Y > kMassiveRest;
+        if (massiveOn)
+            massiveStage.process (eL, eR, Y);
+        else
+            massiveStage.rest();
         const float k = outputGain.step() * ghostFade;
-        left[i] = (wetL + dryGain * dryL) * k;
-        right[i] = (wetR + dryGain * dryR) * k;
+        left[i] = (eL + dryGain * dryL) * k;
+        right[i] = (eR + dryGain * dryR) * k;
 
-        // 22. Bypass crossfade toward the dry input; at its end the output is exactly the dry input.
+        // 22. Oscilloscope, limiter, and the bypass crossfade toward the dry input, which at its end
+        // gives exactly the dry input.
+        scopeRing[(size_t) scopeWrite] = 0.5f * (left[i] + right[i]);
+        scopeWrite = (scopeWrite + 1) & (kScopeSize - 1);
+        if (massiveOn)
+        {
+            left[i] = limit (left[i]);
+            right[i] = limit (right[i]);
+        }
         if (p.bypass)
             bypassFade = std::min (bypassFade + bypassFadeStep, 1.0f);
         else if (bypassFade > 0.0f)

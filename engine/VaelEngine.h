@@ -2,9 +2,23 @@
 #pragma once
 
 #include "BlockParameters.h"
+#include "BloomBank.h"
+#include "DeepMoon.h"
+#include "DelayLine.h"
+#include "EchoMoon.h"
+#include "FdnReverb.h"
 #include "Filters.h"
 #include "FrozenBuffer.h"
+#include "GhostMoon.h"
+#include "GlitterFeedback.h"
+#include "GrainCloud.h"
+#include "KeyFinder.h"
+#include "MassiveStage.h"
+#include "PitchTracker.h"
+#include "PlayVoices.h"
+#include "SamplePlayer.h"
 #include "ScaleTable.h"
+#include "ShimmerMoon.h"
 
 #include <array>
 #include <atomic>
@@ -18,6 +32,13 @@ public:
     static constexpr float kMaxSampleRate = 768000.0f;
     static constexpr int kNumMoons = 4; // echo, shimmer, deep, ghost
     static constexpr float kHoveredMoonSpeed = 0.08f;
+    static constexpr int kMajorScale = 1; // rows of ScaleTable
+    static constexpr int kMinorScale = 2;
+    static constexpr float kConfidentNote = 0.5f; // tracker confidence above which a note counts
+    static constexpr float kConfidentNoteLevel = 0.002f; // input level above which a note counts
+    static constexpr int kScopeSize = 8192;
+    static constexpr float kDuckStartDb = 42.0f; // ducking begins at -42 dBFS
+    static constexpr float kMassiveRest = 0.0001f; // the smoothed massive at or below which its stage is off
 
     VaelEngine() = default;
 
@@ -30,10 +51,21 @@ public:
 
     float getSampleRate() const noexcept { return fs; }
 
+    // Called by the MIDI intake between blocks.
+    void setSustain (bool down) noexcept;
+    void playNoteOn (int note, float velocity) noexcept { playVoices.noteOn (note, velocity, playRoot, voiceStamp); }
+    void sampleNoteOn (int note, float velocity) noexcept { samplePlayer.noteOn (note, velocity, voiceStamp); }
+    // A key went up: its voices fade, or wait for the pedal while it is down.
+    void releaseNote (int note) noexcept;
+
     float playAttackTime = 0.12f;
     float playReleaseTime = 0.5f;
 
     FrozenBuffer frozenBuffer;
+
+    PlayVoices playVoices;
+    // The user's own sound and its voices; load and clear run on the message thread.
+    SamplePlayer samplePlayer;
 
     // Recording of the input for the user's own sound: 0 idle, 1 recording, 2 full.
     std::atomic<int32_t> recordState { 0 };
@@ -55,6 +87,33 @@ public:
     float bloomFadeCoefficient = 0.001f;
 
     float fs = 48000.0f;
+    // The capture rings, the 96 cloud grains, their spawn timers and the cloud high-pass.
+    GrainCloud cloud;
+    GlitterFeedback glitter;
+
+    PitchTracker pitchTracker;
+    KeyFinder keyFinder;
+
+    BloomBank bloomBank;
+    FdnReverb reverb; // the main tail
+
+    EchoMoon echo;
+    ShimmerMoon shimmer;
+    DeepMoon deep;
+    GhostMoon ghost;
+
+    // The ghost's late dry path: while it is active the dry signal is one second late.
+    std::array<DelayLine, 2> dryRings;
+    bool ghostSwitchOn = false; // the block's "ghostOn"
+    bool ghostActive = false; // the state the dry path is in
+    bool dryRingsCleared = false;
+    float ghostFadeStep = 0.01f;
+
+    // The massive stage's own deep moon, dry only, that adds a sub-octave under the moons.
+    DeepMoon massiveDeep;
+    // Low-passes on the massive deep's sub, two in series per channel, left first.
+    std::array<Biquad, 4> massiveDeepLowPass;
+    MassiveStage massiveStage;
 
     // The key of the block.
     ScaleNotes scaleNotes;
@@ -70,12 +129,22 @@ public:
 
     Smoother mix, dryToReverb, toneLowGain, toneHighGain, outputGain, massive;
 
+    // The oscilloscope feed: the output before limiting and bypass.
+    std::vector<float> scopeRing;
+    int32_t scopeWrite = 0;
+    float toneCache = -2.0f; // the "tone" the tone gains were last designed for
+    std::array<OnePole, 2> toneSplit;
+
     std::array<float, kNumMoons> focusWeights { 1.0f, 1.0f, 1.0f, 1.0f };
 
     float highBandCoefficient = 1.0f;
     float highBandState = 0.0f;
     float highBandLevel = 0.0f;
+    float duckEnvelope = 0.0f;
     float duckGain = 1.0f;
+    float duckAttack = 1.0f, duckRelease = 1.0f, duckDown = 1.0f, duckUp = 1.0f;
+    float duckDepthDb = 0.0f;
+    float duckExponent = 0.0f, duckScale = 1.0f, duckFullGain = 1.0f;
 
     float bypassFade = 0.0f;
     float bypassFadeStep = 0.001f;
@@ -93,6 +162,15 @@ public:
 private:
     void setKeyOfBlock (const BlockParameters& p) noexcept;
     void setChordsAndPicks (const BlockParameters& p, int& allowedClasses) noexcept;
+    void updatePlayMode (const BlockParameters& p) noexcept;
+    void updateFreeze (const BlockParameters& p) noexcept;
+    void setBloomNotes (const BlockParameters& p, int allowedClasses) noexcept;
+    void setMainReverb (const BlockParameters& p, float m) noexcept;
+    void setOutputStages (const BlockParameters& p) noexcept;
+    void tiltTone (float& tL, float& tR) noexcept;
+    void followDuck (float O) noexcept;
+    void runGhostDryPath (float& L, float& R, float& gL, float& gR) noexcept;
+    static float limit (float x) noexcept;
 
     // The output gain jumps to the coming block's value after a reset instead of gliding from unity.
     bool outputGainPending = true;

@@ -1,32 +1,191 @@
-// The processor around the engine: buses, prepare, reset and the block road.
+// The processor frame: construction, host callbacks, programs, the ghost latency and the async update.
 #include "VaelProcessor.h"
 
 #include "Edition.h"
+#include "Parameters.h"
+#include "StateProperties.h"
+
+namespace
+{
+constexpr double kTailSeconds = 28.0;
+constexpr double kEndlessTailSeconds = 40.0;
+constexpr int kUnknownRateLatency = 48000;
+
+bool onMessageThread()
+{
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
+
+// The framework's generic editor, holding the editor-open flag up while it lives.
+class GenericVaelEditor : public juce::GenericAudioProcessorEditor
+{
+public:
+    GenericVaelEditor (VaelProcessor& p) : GenericAudioProcessorEditor (p), owner (p) {}
+    ~GenericVaelEditor() override { owner.editorOpen.exchange (false); }
+
+private:
+    VaelProcessor& owner;
+};
+} // namespace
 
 VaelProcessor::VaelProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      engine (std::make_unique<VaelEngine>())
+      parameters (*this, nullptr, "VAEL", VaelParameters::createParameterLayout()),
+      presetManager (&parameters, buildFactoryPresets())
 {
+    presetManager.setSkipIds (presetSkipIds());
+    presetManager.setSkipFilter ([this] (const juce::String& id) { return mixLockFilter (id, switches.mixLock); });
+    addListener (this);
+    resolveHandles();
+    parameters.state.addListener (&programMirror);
+    refreshCurrentProgram();
+    triggerAsyncUpdate();
 }
 
-VaelProcessor::~VaelProcessor() = default;
+VaelProcessor::~VaelProcessor()
+{
+    parameters.state.removeListener (&programMirror);
+    removeListener (this);
+}
+
+void VaelProcessor::resolveHandles()
+{
+    const auto switchFor = [this] (const char* id) { return dynamic_cast<tovu::SnappedBool*> (parameters.getParameter (id)); };
+    const auto valueFor = [this] (const juce::String& id) { return parameters.getRawParameterValue (id); };
+
+    switches.bypass = switchFor ("bypass");
+    switches.freeze = switchFor ("freeze");
+    switches.keyAuto = switchFor ("keyAuto");
+    switches.echoOn = switchFor ("echoOn");
+    switches.shimmerOn = switchFor ("shimmerOn");
+    switches.deepOn = switchFor ("deepOn");
+    switches.drumsIn = switchFor ("drumsIn");
+
+    values.glitter = valueFor ("glitter");
+    values.swirl = valueFor ("swirl");
+    values.bloom = valueFor ("bloom");
+    values.tail = valueFor ("tail");
+    values.mix = valueFor ("mix");
+    values.massive = valueFor ("massive");
+    values.keyRoot = valueFor ("keyRoot");
+    values.keyScale = valueFor ("keyScale");
+    for (int i = 0; i < VaelParameters::kNumPicks; ++i)
+        values.picks[(size_t) i] = valueFor (VaelParameters::pickId (i));
+    values.picksFor = valueFor ("picksFor");
+    values.echo = valueFor ("echo");
+    values.echoTime = valueFor ("echoTime");
+    values.shimmer = valueFor ("shimmer");
+    values.shimmerHeight = valueFor ("shimmerHeight");
+    values.deep = valueFor ("deep");
+    values.deepTail = valueFor ("deepTail");
+    values.duck = valueFor ("duck");
+    values.tone = valueFor ("tone");
+    values.output = valueFor ("output");
+
+    switches.mixLock = switchFor ("mixLock");
+    switches.chords = switchFor ("chords");
+    switches.play = switchFor ("play");
+    switches.glide = switchFor ("glide");
+
+    values.position = valueFor ("position");
+    values.grainSize = valueFor ("grainSize");
+    values.grainShape = valueFor ("grainShape");
+    values.grainReverse = valueFor ("grainReverse");
+    values.grainColour = valueFor ("grainColour");
+    values.grainDrift = valueFor ("grainDrift");
+    values.glideSpeed = valueFor ("glideSpeed");
+    values.noteAttack = valueFor ("noteAttack");
+    values.noteRelease = valueFor ("noteRelease");
+
+    ghostOnSwitch = switchFor ("ghostOn");
+    ghostValue = valueFor ("ghost");
+    ghostSwellValue = valueFor ("ghostSwell");
+}
 
 const juce::String VaelProcessor::getName() const
 {
     return vael::buildEdition() == vael::Edition::pedal ? "VELDORAN Pedal" : "VELDORAN";
 }
 
+double VaelProcessor::getTailLengthSeconds() const
+{
+    if (values.tail == nullptr)
+        return kTailSeconds;
+    return values.tail->load() > 1.5f ? kEndlessTailSeconds : kTailSeconds;
+}
+
+juce::AudioProcessorEditor* VaelProcessor::createEditor()
+{
+    auto* editor = new GenericVaelEditor (*this);
+    editorOpen.exchange (true);
+    return editor;
+}
+
+juce::AudioProcessorParameter* VaelProcessor::getBypassParameter() const
+{
+    return switches.bypass;
+}
+
+//==============================================================================
+int VaelProcessor::getNumPrograms()
+{
+    return presetManager.getNumPrograms();
+}
+
+int VaelProcessor::getCurrentProgram()
+{
+    return currentProgram.load();
+}
+
+const juce::String VaelProcessor::getProgramName (int index)
+{
+    return presetManager.getProgramName (index);
+}
+
+void VaelProcessor::setCurrentProgram (int index)
+{
+    if (onMessageThread())
+    {
+        presetManager.setCurrentProgram (index);
+        parameters.state.setProperty (StateProperties::userPreset, juce::String(), nullptr);
+    }
+    else
+    {
+        pendingProgram.exchange (index);
+        triggerAsyncUpdate();
+    }
+}
+
+void VaelProcessor::refreshCurrentProgram()
+{
+    currentProgram.store (presetManager.getCurrentProgram());
+}
+
+void VaelProcessor::ProgramMirror::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree == owner.parameters.state && (property == StateProperties::preset || property == StateProperties::presetName))
+        owner.refreshCurrentProgram();
+}
+
+//==============================================================================
 void VaelProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    engine->prepare ((float) sampleRate);
-    monoScratch.setSize (1, juce::jmax (1, maximumExpectedSamplesPerBlock));
+    engine.prepare ((float) sampleRate);
+
+    const int blockSize = juce::jmax (0, maximumExpectedSamplesPerBlock);
+    if (scratch.getNumChannels() != 1 || scratch.getNumSamples() != blockSize)
+        scratch.setSize (1, blockSize);
+
+    ghostRequested.exchange (ghostOnSwitch != nullptr && ghostOnSwitch->get());
+    ghostApplied = ghostRequested.load();
+    setLatencySamples (ghostApplied ? (int) sampleRate : 0);
 }
 
 void VaelProcessor::reset()
 {
-    engine->reset();
+    engine.reset();
 }
 
 bool VaelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -42,34 +201,49 @@ bool VaelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     return ! (in == stereo && out == mono);
 }
 
-void VaelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+//==============================================================================
+void VaelProcessor::updateLatency()
 {
-    juce::ScopedNoDenormals noDenormals;
-    midi.clear();
-
-    const int numSamples = buffer.getNumSamples();
-    const int inputs = getTotalNumInputChannels();
-    const int outputs = getTotalNumOutputChannels();
-    for (int channel = inputs; channel < outputs; ++channel)
-        buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
-
-    if (numSamples > monoScratch.getNumSamples())
-        return; // a host that breaks its promised block size gets silence-free pass-through
-
-    float* left = buffer.getWritePointer (0);
-    float* right = outputs > 1 ? buffer.getWritePointer (1) : monoScratch.getWritePointer (0);
-    if (outputs < 2)
-        monoScratch.copyFrom (0, 0, buffer, 0, 0, numSamples);
-
-    const BlockParameters parameters;
-    engine->process (left, right, numSamples, &parameters);
-
-    if (outputs < 2)
-        for (int i = 0; i < numSamples; ++i)
-            left[i] = 0.5f * (left[i] + right[i]);
+    ghostApplied = ghostRequested.load();
+    const double rate = getSampleRate();
+    const int oneSecond = rate > 0.0 ? (int) rate : kUnknownRateLatency;
+    setLatencySamples (ghostApplied ? oneSecond : 0);
 }
 
-juce::AudioProcessorEditor* VaelProcessor::createEditor()
+void VaelProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float)
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    if (ghostOnSwitch == nullptr || parameterIndex != ghostOnSwitch->getParameterIndex())
+        return;
+    const bool on = ghostOnSwitch->get();
+    if (on == ghostRequested.load())
+        return;
+    ghostRequested.exchange (on);
+    if (onMessageThread())
+        updateLatency();
+    else
+        triggerAsyncUpdate();
+}
+
+juce::String VaelProcessor::finishRecording()
+{
+    engine.recordState.exchange (0);
+    recordingNotified.exchange (false);
+    return {};
+}
+
+void VaelProcessor::handleAsyncUpdate()
+{
+    if (engine.recordState.load() == 2)
+        finishRecording();
+
+    const int program = pendingProgram.exchange (-1);
+    if (program >= 0)
+        setCurrentProgram (program);
+
+    if (ghostRequested.load() != ghostApplied)
+    {
+        updateLatency();
+        return;
+    }
+    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
 }

@@ -89,6 +89,7 @@ TEST (VaelEngineFrame, CustomPickMaskIsRotatedToTheKeyRoot)
     {
         BlockParameters p;
         p.keyRoot = c.keyRoot;
+        p.keyScale = 1; // "All notes" always sits on root 0
         p.pickMask = c.pickMask;
         p.chords = c.chords;
         p.keyAuto = c.keyAuto;

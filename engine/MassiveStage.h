@@ -1,0 +1,72 @@
+// The massive stage: wider, brighter, denser and heavier as "massive" rises.
+#pragma once
+
+#include "Filters.h"
+
+#include <array>
+#include <cstdint>
+
+// Mid/side shaping and a 5 kHz exciter from the first touch of the knob, an 8-sample peak compressor with
+// a soft knee, and above massive 0.45 a band-split harmonic exciter with random stereo motion of the highs.
+class MassiveStage
+{
+public:
+    static constexpr float kHarmonicGain = 1.5f;
+    static constexpr float kAirGain = 1.0f;
+    static constexpr float kMakeUpDb = 6.0f; // at full massive
+    static constexpr int kDetectorInterval = 8;
+
+    void prepare (float sampleRate) noexcept;
+    // Clears every filter, the detector and the motion.
+    void reset() noexcept;
+    // While the smoothed massive is at rest: the states the stage starts again from.
+    void rest() noexcept;
+    // G: the block's massive shape (0 up to massive 0.45, 1 at massive 1).
+    void setShape (float G) noexcept;
+    // One stereo sample in place; Y is the smoothed massive, above 0.0001.
+    void process (float& left, float& right, float Y) noexcept;
+
+private:
+    struct BandChannel
+    {
+        OnePole low1, low2, split;
+        float envLow = 0.0f, envHigh = 0.0f;
+        std::array<OnePole, 4> harmonicHighPass;
+        OnePole harmonicLowPass;
+        std::array<OnePole, 2> airLowPass;
+        std::array<OnePole, 4> airHighPass;
+        std::array<OnePole, 2> airTopLowPass;
+
+        float process (float x, float G, float envelopeCoefficient) noexcept;
+        void clear() noexcept;
+    };
+
+    void compress (float& left, float& right, float Y) noexcept;
+
+    float fs = 48000.0f;
+
+    OnePole sideLow, midLow;
+    std::array<OnePole, 2> exciterLowPass;
+
+    float envelope = 0.0f;
+    float gainReduction = 0.0f; // dB
+    float attackCoefficient = 1.0f, releaseCoefficient = 1.0f;
+    float gain = 1.0f;
+    float gainStep = 0.0f;
+    int32_t countdown = 0;
+
+    std::array<BandChannel, 2> bands;
+    float bandEnvelopeCoefficient = 1.0f;
+
+    std::array<OnePole, 2> highSmooth;
+    uint32_t motionRandom = 0x51ed270bu;
+    std::array<float, 2> motion { 0.0f, 0.0f };
+    std::array<float, 2> motionTarget { 0.0f, 0.0f };
+    float motionCoefficient = 1.0f;
+    int32_t motionCountdown = 0;
+
+    float shape = 0.0f; // G
+    float bassLift = 0.0f; // 0.25·G
+    float motionDepth = 0.0f; // 0.85·G
+    float highLift = 1.0f; // 1 + 0.5·G
+};

@@ -1,0 +1,231 @@
+// The pitch tracker's analysis and the root detection of a whole sound.
+#include "PitchTracker.h"
+
+#include "SignalMath.h"
+
+#include <algorithm>
+
+namespace
+{
+// Whole samples in a duration; the nudge keeps e.g. 0.03 s at 44.1 kHz at 1323 despite binary rounding.
+int32_t samplesIn (double seconds, double rate) noexcept
+{
+    return (int32_t) std::floor (seconds * rate + 1.0e-6);
+}
+
+// Vertex offset of the parabola through (-1, a), (0, b), (1, c), within ±0.5.
+float parabolicShift (float a, float b, float c, float threshold) noexcept
+{
+    const float den = a - 2.0f * b + c;
+    if (std::abs (den) <= threshold)
+        return 0.0f;
+    return std::clamp ((a - c) / (2.0f * den), -0.5f, 0.5f);
+}
+
+// Σ (a[l] − b[l])²; eight partial sums, so the compiler can use vector lanes without fast-math.
+float squaredDistance (const float* a, const float* b, int32_t count) noexcept
+{
+    constexpr int kLanes = 8;
+    float lanes[kLanes] = {};
+    int32_t l = 0;
+    for (; l + kLanes <= count; l += kLanes)
+        for (int j = 0; j < kLanes; ++j)
+        {
+            const float diff = a[l + j] - b[l + j];
+            lanes[j] += diff * diff;
+        }
+    float sum = 0.0f;
+    for (; l < count; ++l)
+    {
+        const float diff = a[l] - b[l];
+        sum += diff * diff;
+    }
+    for (float lane : lanes)
+        sum += lane;
+    return sum;
+}
+
+int32_t wrapped (int32_t index, int32_t size) noexcept
+{
+    index %= size;
+    return index < 0 ? index + size : index;
+}
+
+constexpr float kRootGateFraction = 0.05f;
+constexpr float kRootEnvelopeSeconds = 0.02f;
+constexpr float kRootConfidence = 0.6f;
+constexpr float kRootVoicedShare = 0.3f;
+constexpr float kRootSilencePeak = 0.0001f;
+constexpr float kMaxRootRate = 768000.0f;
+} // namespace
+
+void PitchTracker::prepare (float sampleRate)
+{
+    rate = sampleRate;
+    decimation = (int32_t) std::lround (sampleRate / kDecimatedTargetHz);
+    if (decimation < 2)
+        decimation = 1;
+    decimatedRate = sampleRate / (float) decimation;
+
+    window = samplesIn (kWindowSeconds, decimatedRate);
+    maxLag = samplesIn (1.0 / kLowestHz, decimatedRate);
+    minLag = samplesIn (1.0 / kHighestHz, decimatedRate);
+    hop = std::max (samplesIn (kHopSeconds, rate), 1);
+    refineLength = samplesIn (kRefineSeconds, rate);
+
+    decimatedRing.assign ((size_t) (maxLag + window + 8), 0.0f);
+    frame.assign (decimatedRing.size(), 0.0f);
+    difference.assign ((size_t) (maxLag + 2), 0.0f);
+    fullRing.assign ((size_t) ((maxLag + 4) * decimation + refineLength + 8), 0.0f);
+
+    lowpassCoefficient = vael::cutoffCoefficient (kLowPassHz, rate);
+    reset();
+}
+
+void PitchTracker::reset() noexcept
+{
+    std::fill (decimatedRing.begin(), decimatedRing.end(), 0.0f);
+    std::fill (fullRing.begin(), fullRing.end(), 0.0f);
+    fullIndex = 0;
+    writeIndex = 0;
+    decimationCounter = 0;
+    hopCountdown = hop;
+    s1 = s2 = 0.0f;
+    note = 0.0f;
+    confidence = 0.0f;
+    level = 0.0f;
+}
+
+void PitchTracker::analyse() noexcept
+{
+    if (level < kSilenceLevel || decimatedRing.empty())
+    {
+        confidence = 0.0f;
+        return;
+    }
+
+    float dip = 1.0f;
+    const float period = findDecimatedPeriod (dip);
+    if (period <= 0.0f)
+    {
+        confidence = 0.0f;
+        return;
+    }
+
+    const float frequencyHz = refineFrequency (decimatedRate / period);
+    note = 69.0f + 12.0f * std::log2 (frequencyHz / 440.0f);
+    confidence = std::clamp (1.0f - dip / kYinThreshold, 0.0f, 1.0f);
+}
+
+float PitchTracker::findDecimatedPeriod (float& dipValue) noexcept
+{
+    const auto ringSize = (int32_t) decimatedRing.size();
+    int32_t index = wrapped (writeIndex - 1, ringSize);
+    for (int32_t i = 0; i <= maxLag + window; ++i)
+    {
+        frame[(size_t) i] = decimatedRing[(size_t) index];
+        index = index == 0 ? ringSize - 1 : index - 1;
+    }
+
+    // Cumulative mean normalised difference, in place: d'[k] = k·d[k] / Σ d[1..k].
+    float* d = difference.data();
+    d[0] = 1.0f;
+    float runningSum = 0.0f;
+    for (int32_t k = 1; k <= maxLag; ++k)
+    {
+        const float sum = squaredDistance (frame.data(), frame.data() + k, window);
+        runningSum += sum;
+        d[k] = runningSum > 0.0f ? (float) k * sum / runningSum : 1.0f;
+    }
+
+    int32_t j = std::max (minLag, 2);
+    while (j < maxLag && d[j] >= kYinThreshold)
+        ++j;
+    if (j >= maxLag)
+        return 0.0f;
+    while (j + 1 < maxLag && d[j] > d[j + 1])
+        ++j;
+
+    dipValue = d[j];
+    return (float) j + parabolicShift (d[j - 1], d[j], d[j + 1], 1.0e-9f);
+}
+
+float PitchTracker::refineFrequency (float frequencyHz) const noexcept
+{
+    const float periodSamples = rate / frequencyHz;
+    const int32_t lo = std::max ((int32_t) std::floor (periodSamples) - 2, 2);
+    const int32_t hi = std::min ({ (int32_t) std::ceil (periodSamples) + 2,
+                                   (maxLag + 3) * decimation,
+                                   lo + kMaxRefineLags - 1 });
+    if (hi < lo)
+        return frequencyHz;
+
+    const auto ringSize = (int32_t) fullRing.size();
+    const int32_t newest = wrapped (fullIndex - 1, ringSize);
+    float energies[kMaxRefineLags];
+    int32_t best = lo;
+    for (int32_t lag = lo; lag <= hi; ++lag)
+    {
+        float sum = 0.0f;
+        int32_t ia = newest;
+        int32_t ib = wrapped (newest - lag, ringSize);
+        for (int32_t l = 0; l < refineLength; ++l)
+        {
+            const float diff = fullRing[(size_t) ia] - fullRing[(size_t) ib];
+            sum += diff * diff;
+            ia = ia == 0 ? ringSize - 1 : ia - 1;
+            ib = ib == 0 ? ringSize - 1 : ib - 1;
+        }
+        energies[lag - lo] = sum;
+        if (sum < energies[best - lo])
+            best = lag;
+    }
+
+    if (best <= lo || best >= hi)
+        return frequencyHz;
+    const float shift = parabolicShift (energies[best - lo - 1], energies[best - lo], energies[best - lo + 1], 1.0e-12f);
+    return rate / ((float) best + shift);
+}
+
+float detectRootNote (const float* samples, int count, float sampleRate)
+{
+    if (samples == nullptr || count < 1)
+        return -1.0f;
+    // A rate from a damaged file must not divide by zero or size absurd buffers.
+    if (! std::isfinite (sampleRate) || sampleRate <= 0.0f || sampleRate > kMaxRootRate)
+        return -1.0f;
+
+    float peak = 0.0f;
+    for (int i = 0; i < count; ++i)
+        peak = std::max (peak, std::abs (samples[i]));
+    if (! (peak >= kRootSilencePeak))
+        return -1.0f;
+
+    PitchTracker tracker;
+    tracker.prepare (sampleRate);
+    const float gate = kRootGateFraction * peak;
+    const float envelopeCoefficient = vael::timeCoefficient (kRootEnvelopeSeconds, sampleRate);
+
+    std::vector<float> notes;
+    notes.reserve ((size_t) (count / tracker.hop + 1));
+    int voiced = 0;
+    float envelope = 0.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        const bool analysed = tracker.push (samples[i]);
+        envelope += (std::abs (samples[i]) - envelope) * envelopeCoefficient;
+        if (analysed && envelope > gate)
+        {
+            ++voiced;
+            if (tracker.confidence > kRootConfidence)
+                notes.push_back (tracker.note);
+        }
+    }
+
+    if (voiced == 0 || (float) notes.size() < kRootVoicedShare * (float) voiced)
+        return -1.0f;
+    // The upper middle for an even count.
+    const auto middle = notes.begin() + (std::ptrdiff_t) (notes.size() / 2);
+    std::nth_element (notes.begin(), middle, notes.end());
+    return *middle;
+}
