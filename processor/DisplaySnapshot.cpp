@@ -27,6 +27,8 @@ void VaelProcessor::fillSnapshot (UiSnapshot& s) const noexcept
     const auto& e = engine;
 
     s.inputLevel = std::min (4.0f * e.inputLevel, 1.0f);
+    const bool audible = e.inputLevel > VaelEngine::kConfidentNoteLevel;
+    s.detectedNote = (e.pitchTracker.confidence > VaelEngine::kConfidentNote && audible) ? e.pitchTracker.note : -1.0f;
 
     s.root = e.root;
     s.scale = e.scale;
@@ -43,6 +45,9 @@ void VaelProcessor::fillSnapshot (UiSnapshot& s) const noexcept
     s.duckGain = e.duckGain;
 
     s.inputHighBand = std::min (12.0f * e.highBandLevel, 1.0f);
+
+    if (! e.scopeRing.empty())
+        UiScope::traceScope (s.scope, e.scopeRing.data(), (int) e.scopeRing.size(), e.scopeWrite, e.getSampleRate());
 
     s.samplePosition.fill (-1.0f);
 

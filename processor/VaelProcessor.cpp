@@ -106,7 +106,7 @@ void VaelProcessor::resolveHandles()
 
 const juce::String VaelProcessor::getName() const
 {
-    return vael::buildEdition() == vael::Edition::pedal ? "VELDORAN Pedal" : "VELDORAN";
+    return vael::buildIdentity().productName;
 }
 
 double VaelProcessor::getTailLengthSeconds() const
