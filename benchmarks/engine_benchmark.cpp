@@ -55,8 +55,47 @@ void defaults (benchmark::State& state)
 {
     runScenario (state, [] (VaelEngine&, BlockParameters&) {});
 }
+
+// The heaviest sound the controls allow: every moon, massive, a dense endless tail, ducking, editor open.
+void allOn (benchmark::State& state)
+{
+    runScenario (state, [] (VaelEngine&, BlockParameters& p) {
+        p.echo = p.shimmer = p.deep = p.ghost = 1.0f;
+        p.ghostOn = true;
+        p.massive = 1.0f;
+        p.glitter = p.swirl = p.bloom = 1.0f;
+        p.tail = 2; // Endless
+        p.duck = 1.0f;
+        p.editorOpen = true;
+    });
+}
+
+// Without an editor the pitch tracker stops.
+void noEditor (benchmark::State& state)
+{
+    runScenario (state, [] (VaelEngine&, BlockParameters& p) { p.editorOpen = false; });
+}
+
+void keyAuto (benchmark::State& state)
+{
+    runScenario (state, [] (VaelEngine&, BlockParameters& p) { p.keyAuto = true; });
+}
+
+// The densest cloud: the most sparkle grains, the longest long grains and the strongest glitter feedback.
+void glitterSwirlBloom (benchmark::State& state)
+{
+    runScenario (state, [] (VaelEngine&, BlockParameters& p) {
+        p.glitter = 1.0f;
+        p.swirl = 1.0f;
+        p.bloom = 1.0f;
+    });
+}
 } // namespace
 
 BENCHMARK (defaults)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (noEditor)->Arg (512)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (keyAuto)->Arg (512)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (glitterSwirlBloom)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (allOn)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 BENCHMARK_MAIN();

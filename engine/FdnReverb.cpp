@@ -138,10 +138,9 @@ void FdnReverb::process (float inLeft, float inRight, float& outLeft, float& out
 
     for (int i = 0; i < kNumLines; ++i)
     {
-        auto& filter = damping[(size_t) i];
-        filter.state += (h[(size_t) i] * kHadamardNorm * feedbackGain[(size_t) i] - filter.state) * filter.coefficient;
+        const float damped = damping[(size_t) i].lowPass (h[(size_t) i] * kHadamardNorm * feedbackGain[(size_t) i]);
         const float input = kInputGain * (i < kNumLines / 2 ? dl : dr);
-        lines[(size_t) i].write (input + filter.state);
+        lines[(size_t) i].write (input + damped);
     }
 
     outLeft = kOutputGain * (t[0] - t[2] + t[4] - t[6] + 0.5f * t[1]);

@@ -3,6 +3,7 @@
 
 #include "DelayLine.h"
 #include "DiffuserChain.h"
+#include "Filters.h"
 
 #include <array>
 #include <cstdint>
@@ -35,12 +36,6 @@ public:
     const DelayLine& getLine (int line) const noexcept { return lines[(size_t) line]; }
 
 private:
-    struct OnePole
-    {
-        float coefficient = 1.0f;
-        float state = 0.0f;
-    };
-
     void startModulation() noexcept;
     void updateModulation() noexcept;
 

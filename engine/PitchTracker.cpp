@@ -22,6 +22,29 @@ float parabolicShift (float a, float b, float c, float threshold) noexcept
     return std::clamp ((a - c) / (2.0f * den), -0.5f, 0.5f);
 }
 
+// Σ (a[l] − b[l])²; eight partial sums, so the compiler can use vector lanes without fast-math.
+float squaredDistance (const float* a, const float* b, int32_t count) noexcept
+{
+    constexpr int kLanes = 8;
+    float lanes[kLanes] = {};
+    int32_t l = 0;
+    for (; l + kLanes <= count; l += kLanes)
+        for (int j = 0; j < kLanes; ++j)
+        {
+            const float diff = a[l + j] - b[l + j];
+            lanes[j] += diff * diff;
+        }
+    float sum = 0.0f;
+    for (; l < count; ++l)
+    {
+        const float diff = a[l] - b[l];
+        sum += diff * diff;
+    }
+    for (float lane : lanes)
+        sum += lane;
+    return sum;
+}
+
 int32_t wrapped (int32_t index, int32_t size) noexcept
 {
     index %= size;
@@ -110,14 +133,7 @@ float PitchTracker::findDecimatedPeriod (float& dipValue) noexcept
     float runningSum = 0.0f;
     for (int32_t k = 1; k <= maxLag; ++k)
     {
-        float sum = 0.0f;
-        const float* a = frame.data();
-        const float* b = frame.data() + k;
-        for (int32_t l = 0; l < window; ++l)
-        {
-            const float diff = a[l] - b[l];
-            sum += diff * diff;
-        }
+        const float sum = squaredDistance (frame.data(), frame.data() + k, window);
         runningSum += sum;
         d[k] = runningSum > 0.0f ? (float) k * sum / runningSum : 1.0f;
     }

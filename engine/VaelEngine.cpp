@@ -20,11 +20,26 @@ float sanitisedRate (float sampleRate) noexcept
 }
 
 float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
+constexpr float kBloomGain = 5.0f;
+constexpr float kBankBoostStep = 0.0002f;
+constexpr float kBankBoostSnap = 1e-5f;
+constexpr float kChordBoost = 1.8f;
+constexpr float kDryToReverbGain = 0.2f;
+constexpr float kTailCeiling = 0.9f; // the soft clip reaches ±1 at ±3; the tail stays below
+constexpr float kFrozenDecaySeconds = 60.0f;
+constexpr float kEndlessDecaySeconds = 40.0f;
 } // namespace
 
 void VaelEngine::prepare (float sampleRate)
 {
     fs = sanitisedRate (sampleRate);
+    cloud.prepare (fs);
+
+    bloomBank.prepare (fs);
+    reverb.prepare (fs);
+
+    glitter.prepare (fs);
 
     pitchTracker.prepare (fs);
     keyFinder.prepare (fs);
@@ -38,7 +53,17 @@ void VaelEngine::prepare (float sampleRate)
     highBandCoefficient = vael::cutoffCoefficient (4000.0f, fs);
     bypassFadeStep = 1.0f / (0.02f * fs);
 
+    echo.prepare (fs);
+    shimmer.prepare (fs);
+    deep.prepare (fs);
+    ghost.prepare (fs);
+    for (auto& ring : dryRings)
+        ring.prepare ((int32_t) fs + 12);
+    ghostFadeStep = 1.0f / (0.008f * fs);
+
     toneCache = -2.0f;
+    massiveDeep.dryOnly = true;
+    massiveDeep.prepare (fs);
     for (auto& filter : massiveDeepLowPass)
         designLowPass (filter, 100.0f, fs);
     massiveStage.prepare (fs);
@@ -69,6 +94,12 @@ void VaelEngine::prepare (float sampleRate)
 
 void VaelEngine::reset() noexcept
 {
+    // The rings are about to be cleared: the next block copies the frozen span back.
+    if (frozen && frozenBuffer.captured)
+        frozenBuffer.restorePending.exchange (true);
+
+    cloud.reset();
+    glitter.reset();
     highBandState = 0.0f;
     highBandLevel = 0.0f;
     for (auto& split : toneSplit)
@@ -85,7 +116,14 @@ void VaelEngine::reset() noexcept
     pitchTracker.reset();
     keyFinder.reset();
 
+    bloomBank.reset();
+    reverb.reset();
+    echo.reset();
+    shimmer.reset();
+    deep.reset();
+    ghost.reset();
     ghostFade = 1.0f;
+    massiveDeep.reset();
     for (auto& filter : massiveDeepLowPass)
         filter.clearState();
 
@@ -146,6 +184,99 @@ void VaelEngine::setChordsAndPicks (const BlockParameters& p, int& allowedClasse
     }
 }
 
+void VaelEngine::updateFreeze (const BlockParameters& p) noexcept
+{
+    if (p.freeze && ! frozen)
+    {
+        cloud.markFreeze();
+        frozen = true;
+        frozenBuffer.captured = false;
+        freezeRoot = bloomBank.loudestNote();
+        if (freezeRoot < 0 && lastNoteAge < (int64_t) (2.0f * fs))
+            freezeRoot = (int32_t) std::round (lastNote);
+    }
+    else if (! p.freeze && frozen)
+    {
+        frozen = false;
+    }
+
+    if (frozenBuffer.restorePending.load())
+    {
+        if (! p.freeze)
+        {
+            frozenBuffer.restorePending.exchange (false);
+        }
+        else
+        {
+            std::unique_lock<std::mutex> lock (frozenBuffer.mutex, std::try_to_lock);
+            if (lock.owns_lock())
+            {
+                // Cleared under the lock, so a span stored meanwhile is not lost.
+                frozenBuffer.restorePending.exchange (false);
+                if (cloud.restoreFrozen (frozenBuffer))
+                {
+                    freezeRoot = frozenBuffer.root;
+                    frozen = true;
+                    playMode = false;
+                }
+            }
+        }
+    }
+
+    if (frozen && ! frozenBuffer.captured)
+    {
+        std::unique_lock<std::mutex> lock (frozenBuffer.mutex, std::try_to_lock);
+        if (lock.owns_lock())
+            cloud.copyFrozenSpan (frozenBuffer, freezeRoot);
+    }
+}
+
+void VaelEngine::setBloomNotes (const BlockParameters& p, int allowedClasses) noexcept
+{
+    const float q = 120.0f + 280.0f * p.bloom;
+    if (chords)
+    {
+        root = 0;
+        scale = 0;
+        scaleNotes = ScaleTable::notes (0);
+        bloomBank.setNotes (root, scaleNotes, q, p.glitter, p.bloom);
+    }
+    else if (customPickMask >= 1)
+    {
+        scaleNotes = ScaleTable::notes (0);
+        bloomBank.setNotes (root, scaleNotes, q, p.glitter, p.bloom);
+        allowedClasses = customPickMask;
+    }
+    else
+    {
+        bloomBank.setNotes (root, scaleNotes, q, p.glitter, p.bloom);
+    }
+
+    const bool chordHeld = chords && chordMask != 0;
+    bloomBank.classMask = allowedClasses & 0xFFF;
+    bloomBank.noiseTarget = chordHeld ? chordNoise : 0.0f;
+    bankBoostTarget = chordHeld ? kChordBoost : 1.0f;
+    bloomBank.frozen = frozen;
+    bloomBank.crossfadeTarget = p.drumsIn ? 1.0f : 0.0f;
+}
+
+void VaelEngine::setMainReverb (const BlockParameters& p, float m) noexcept
+{
+    float decay = kFrozenDecaySeconds;
+    if (! frozen || playMode)
+    {
+        decay = 2.0f + 16.0f * p.bloom * p.bloom + 8.0f * m;
+        if (! frozen)
+        {
+            if (p.tail == 0)
+                decay = std::max (0.4f * decay, 1.2f);
+            else if (p.tail == 2)
+                decay = kEndlessDecaySeconds;
+        }
+    }
+    reverb.setParameters ({ decay, 0.45f + 0.4f * p.glitter, 0.6f + 0.4f * p.bloom + 0.4f * m });
+}
+
 void VaelEngine::setOutputStages (const BlockParameters& p) noexcept
 {
     const float t = std::clamp (p.tone, -1.0f, 1.0f);
@@ -164,7 +295,12 @@ void VaelEngine::setOutputStages (const BlockParameters& p) noexcept
         outputGainPending = false;
     }
 
+    // The duck gain 10^(-depth·Z/20), Z = (20·log10(envelope) + 42)/24, is envelope^(-depth/24) times a
+    // constant between the two knees: one pow per sample instead of a log and a pow.
     duckDepthDb = 20.0f * std::clamp (p.duck, 0.0f, 1.0f);
+    duckExponent = -duckDepthDb / 24.0f;
+    duckScale = std::pow (10.0f, -duckDepthDb * kDuckStartDb / 480.0f);
+    duckFullGain = std::pow (10.0f, -duckDepthDb / 20.0f);
 }
 
 void VaelEngine::tiltTone (float& tL, float& tR) noexcept
@@ -181,14 +317,12 @@ void VaelEngine::followDuck (float O) noexcept
 {
     // Ducking starts at an input of -42 dBFS and reaches its full depth at -18 dBFS.
     constexpr float kDuckFloor = 0.0079f;
+    constexpr float kDuckFullLevel = 0.12589254f; // -18 dBFS
     const float level = std::abs (O);
     duckEnvelope += (level - duckEnvelope) * (level > duckEnvelope ? duckAttack : duckRelease);
     float g = 1.0f;
     if (duckDepthDb > 0.0f && duckEnvelope > kDuckFloor)
-    {
-        const float Z = std::clamp ((20.0f * std::log10 (duckEnvelope) + 42.0f) / 24.0f, 0.0f, 1.0f);
-        g = std::pow (10.0f, -duckDepthDb * Z / 20.0f);
-    }
+        g = duckEnvelope >= kDuckFullLevel ? duckFullGain : std::min (duckScale * std::pow (duckEnvelope, duckExponent), 1.0f);
     duckGain += (g - duckGain) * (g < duckGain ? duckDown : duckUp);
 }
 
@@ -200,6 +334,43 @@ float VaelEngine::limit (float x) noexcept
     if (magnitude <= kKnee)
         return x;
     return std::copysign (kKnee + kRange * std::tanh ((magnitude - kKnee) / kRange), x);
+}
+
+void VaelEngine::runGhostDryPath (float& L, float& R, float& gL, float& gR) noexcept
+{
+    if (! dryRingsCleared)
+    {
+        // A new run: neither the old dry signal nor the ghost's old swells may come back.
+        for (auto& ring : dryRings)
+            ring.clear();
+        ghost.reset();
+        dryRingsCleared = true;
+    }
+    dryRings[0].write (L);
+    dryRings[1].write (R);
+
+    // Switching fades the output out, changes the delay at silence, and fades back in.
+    if (ghostActive != ghostSwitchOn)
+    {
+        ghostFade -= ghostFadeStep;
+        if (ghostFade <= 0.0f)
+        {
+            ghostFade = 0.0f;
+            ghostActive = ghostSwitchOn;
+        }
+    }
+    else if (ghostFade < 1.0f)
+    {
+        ghostFade = std::min (1.0f, ghostFade + ghostFadeStep);
+    }
+
+    if (ghostActive)
+    {
+        ghost.process (L, R, gL, gR);
+        const int32_t oneSecond = (int32_t) fs + 1; // counted from the sample just written
+        L = dryRings[0].tap (oneSecond);
+        R = dryRings[1].tap (oneSecond);
+    }
 }
 
 void VaelEngine::process (float* left, float* right, int numSamples, const BlockParameters* parameters) noexcept
@@ -230,15 +401,9 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
         lastNoteAge += std::max (numSamples, 0);
     }
 
-    if (customPickMask >= 1 && ! chords)
-        scaleNotes = ScaleTable::notes (0);
-    if (chords)
-    {
-        root = 0;
-        scale = 0;
-        scaleNotes = ScaleTable::notes (0);
-    }
-    (void) allowedClasses;
+    updateFreeze (p);
+
+    setBloomNotes (p, allowedClasses);
 
     const int32_t localRecordState = recordState.load();
     int32_t localRecordCount = recordCount.load();
@@ -246,21 +411,41 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
 
     const float m = std::clamp (p.massive, 0.0f, 1.0f);
     massive.target = m;
+    setMainReverb (p, m);
+    cloud.designHighPass (m);
     mix.target = std::clamp (p.mix, 0.0f, 1.0f);
 
     echoAmount = std::clamp (p.echo, 0.0f, 1.0f);
+    echo.massive = m;
+    echo.setParameters (echoAmount, p.echoTime, p.bpm, p.barLength);
     shimmerAmount = std::clamp (p.shimmer, 0.0f, 1.0f);
+    shimmer.massive = m;
+    shimmer.setParameters (shimmerAmount, p.shimmerHeight, p.bpm);
     deepAmount = std::clamp (p.deep, 0.0f, 1.0f);
+    deep.setParameters (deepAmount, p.deepTail, p.bpm);
     ghostAmount = std::clamp (p.ghost, 0.0f, 1.0f);
+    ghost.setParameters (ghostAmount, p.ghostSwell, p.bpm);
+    ghostSwitchOn = p.ghostOn;
+
+    const float G = vael::massiveShape (m);
+    massiveDeep.setParameters (0.75f * G, DeepMoon::kSub, p.bpm);
 
     dryToReverb.target = frozen ? 0.0f : 1.0f;
 
     const float focusStep = 1.0f - std::exp (-(float) std::max (numSamples, 0) / (0.3f * fs));
     for (int i = 0; i < kNumMoons; ++i)
         focusWeights[(size_t) i] += ((p.hoveredMoon == i ? kHoveredMoonSpeed : 1.0f) - focusWeights[(size_t) i]) * focusStep;
+    echo.focus = focusWeights[0];
+    shimmer.focus = focusWeights[1];
+    deep.focus = focusWeights[2];
+    ghost.focus = focusWeights[3];
 
     setOutputStages (p);
-    massiveStage.setShape (vael::massiveShape (m));
+    massiveStage.setShape (G);
+
+    cloud.setBlockRates (p);
+    glitter.setGain (p);
+    const bool cloudMaySpawn = ! playMode;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -274,6 +459,11 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
 
         // 3. Sample voices.
         // 4. Ghost dry path.
+        float gL = 0.0f, gR = 0.0f;
+        if (ghostSwitchOn || ghostActive || ghostFade < 1.0f)
+            runGhostDryPath (L, R, gL, gR);
+        else
+            dryRingsCleared = false;
         const float dryL = L, dryR = R;
 
         // 5. Mono analysis input and its levels.
@@ -284,9 +474,23 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
 
         // 6. Bloom bank.
         float bl = 0.0f, br = 0.0f;
+        bloomBank.process (O, bl, br);
+        bl *= kBloomGain;
+        br *= kBloomGain;
+        if (bankBoost != 1.0f || bankBoostTarget != 1.0f)
+        {
+            // A step too small to change the float would stall short of the target for ever: snap then too.
+            const float stepped = bankBoost + (bankBoostTarget - bankBoost) * kBankBoostStep;
+            bankBoost = stepped == bankBoost ? bankBoostTarget : snapTo (stepped, bankBoostTarget, kBankBoostSnap);
+            bl *= bankBoost;
+            br *= bankBoost;
+        }
         vael::followLevel (bloomLevel, 0.5f * (bl + br));
 
         // 7. Capture.
+        if (! frozen)
+            cloud.capture (0.5f * (bl + br));
+
         // 8. Bloom fade.
         if (playMode)
         {
@@ -309,22 +513,48 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
         if (p.keyAuto && ! frozen)
             keyFinder.pushSample (O, inputLevel);
 
-        // 11. Grain spawning. 12. Grain rendering.
+        // 11. Grain spawning.
+        if (cloudMaySpawn && (frozen || bloomLevel > GrainCloud::kSpawnLevel))
+            cloud.runSpawnTimers (p, frozen, grainRandom);
+
+        // 12. Grain rendering.
         float cl = 0.0f, cr = 0.0f;
-        // 13. Play voices. 14. Cloud high-pass.
-        const float hl = cl, hr = cr;
+        cloud.render (cl, cr);
+
+        // 13. Play voices.
+        // 14. Cloud high-pass.
+        float hl = 0.0f, hr = 0.0f;
+        cloud.highPass (cl, cr, hl, hr);
 
         // 15. Dry into the reverb, faded out while frozen.
         const float s = dryToReverb.step();
-        (void) s;
 
-        // 16. Main reverb. 17. Glitter feedback. 18. Tail.
-        float tL = 0.0f, tR = 0.0f;
-        (void) hl;
-        (void) hr;
+        // 16. Main reverb, fed back with the previous sample's glitter.
+        const float feedback = glitter.getFeedback();
+        float revL = 0.0f, revR = 0.0f;
+        reverb.process (hl + 0.5f * bl + kDryToReverbGain * s * dryL + feedback,
+                        hr + 0.5f * br + kDryToReverbGain * s * dryR + feedback, revL, revR);
 
-        // 19. Moons. 20. Massive deep.
+        // 17. Glitter feedback.
+        glitter.process (revL, revR);
+
+        // 18. Tail.
+        float tL = kTailCeiling * vael::softClip (revL + 0.9f * hl + 0.8f * bl);
+        float tR = kTailCeiling * vael::softClip (revR + 0.9f * hr + 0.8f * br);
+
+        // 19. Moons.
         float mL = 0.0f, mR = 0.0f;
+        echo.process (O, mL, mR);
+        shimmer.process (O, mL, mR);
+        deep.process (O, mL, mR);
+        mL += gL;
+        mR += gR;
+
+        // 20. Massive deep, kept below 100 Hz.
+        float dL = 0.0f, dR = 0.0f;
+        massiveDeep.process (O, dL, dR);
+        mL += massiveDeepLowPass[1].process (massiveDeepLowPass[0].process (dL));
+        mR += massiveDeepLowPass[3].process (massiveDeepLowPass[2].process (dR));
 
         // 21. Tone, duck, mix, massive stage, output gain and the ghost fade.
         tiltTone (tL, tR);

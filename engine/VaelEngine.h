@@ -2,12 +2,21 @@
 #pragma once
 
 #include "BlockParameters.h"
+#include "BloomBank.h"
+#include "DeepMoon.h"
+#include "DelayLine.h"
+#include "EchoMoon.h"
+#include "FdnReverb.h"
 #include "Filters.h"
 #include "FrozenBuffer.h"
+#include "GhostMoon.h"
+#include "GlitterFeedback.h"
+#include "GrainCloud.h"
 #include "KeyFinder.h"
 #include "MassiveStage.h"
 #include "PitchTracker.h"
 #include "ScaleTable.h"
+#include "ShimmerMoon.h"
 
 #include <array>
 #include <atomic>
@@ -26,6 +35,7 @@ public:
     static constexpr float kConfidentNote = 0.5f; // tracker confidence above which a note counts
     static constexpr float kConfidentNoteLevel = 0.002f; // input level above which a note counts
     static constexpr int kScopeSize = 8192;
+    static constexpr float kDuckStartDb = 42.0f; // ducking begins at -42 dBFS
     static constexpr float kMassiveRest = 0.0001f; // the smoothed massive at or below which its stage is off
 
     VaelEngine() = default;
@@ -64,10 +74,30 @@ public:
     float bloomFadeCoefficient = 0.001f;
 
     float fs = 48000.0f;
+    // The capture rings, the 96 cloud grains, their spawn timers and the cloud high-pass.
+    GrainCloud cloud;
+    GlitterFeedback glitter;
 
     PitchTracker pitchTracker;
     KeyFinder keyFinder;
 
+    BloomBank bloomBank;
+    FdnReverb reverb; // the main tail
+
+    EchoMoon echo;
+    ShimmerMoon shimmer;
+    DeepMoon deep;
+    GhostMoon ghost;
+
+    // The ghost's late dry path: while it is active the dry signal is one second late.
+    std::array<DelayLine, 2> dryRings;
+    bool ghostSwitchOn = false; // the block's "ghostOn"
+    bool ghostActive = false; // the state the dry path is in
+    bool dryRingsCleared = false;
+    float ghostFadeStep = 0.01f;
+
+    // The massive stage's own deep moon, dry only, that adds a sub-octave under the moons.
+    DeepMoon massiveDeep;
     // Low-passes on the massive deep's sub, two in series per channel, left first.
     std::array<Biquad, 4> massiveDeepLowPass;
     MassiveStage massiveStage;
@@ -101,6 +131,7 @@ public:
     float duckGain = 1.0f;
     float duckAttack = 1.0f, duckRelease = 1.0f, duckDown = 1.0f, duckUp = 1.0f;
     float duckDepthDb = 0.0f;
+    float duckExponent = 0.0f, duckScale = 1.0f, duckFullGain = 1.0f;
 
     float bypassFade = 0.0f;
     float bypassFadeStep = 0.001f;
@@ -118,9 +149,13 @@ public:
 private:
     void setKeyOfBlock (const BlockParameters& p) noexcept;
     void setChordsAndPicks (const BlockParameters& p, int& allowedClasses) noexcept;
+    void updateFreeze (const BlockParameters& p) noexcept;
+    void setBloomNotes (const BlockParameters& p, int allowedClasses) noexcept;
+    void setMainReverb (const BlockParameters& p, float m) noexcept;
     void setOutputStages (const BlockParameters& p) noexcept;
     void tiltTone (float& tL, float& tR) noexcept;
     void followDuck (float O) noexcept;
+    void runGhostDryPath (float& L, float& R, float& gL, float& gR) noexcept;
     static float limit (float x) noexcept;
 
     // The output gain jumps to the coming block's value after a reset instead of gliding from unity.

@@ -3,13 +3,10 @@
 
 #include "Edition.h"
 #include "Parameters.h"
+#include "StateProperties.h"
 
 namespace
 {
-const juce::Identifier kPresetProperty ("preset");
-const juce::Identifier kPresetNameProperty ("presetName");
-const juce::Identifier kUserPresetProperty ("userPreset");
-
 constexpr double kTailSeconds = 28.0;
 constexpr double kEndlessTailSeconds = 40.0;
 constexpr int kUnknownRateLatency = 48000;
@@ -35,8 +32,11 @@ VaelProcessor::VaelProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "VAEL", VaelParameters::createParameterLayout())
+      parameters (*this, nullptr, "VAEL", VaelParameters::createParameterLayout()),
+      presetManager (&parameters, buildFactoryPresets())
 {
+    presetManager.setSkipIds (presetSkipIds());
+    presetManager.setSkipFilter ([this] (const juce::String& id) { return mixLockFilter (id, switches.mixLock); });
     addListener (this);
     resolveHandles();
     parameters.state.addListener (&programMirror);
@@ -131,7 +131,7 @@ juce::AudioProcessorParameter* VaelProcessor::getBypassParameter() const
 //==============================================================================
 int VaelProcessor::getNumPrograms()
 {
-    return 1;
+    return presetManager.getNumPrograms();
 }
 
 int VaelProcessor::getCurrentProgram()
@@ -139,17 +139,17 @@ int VaelProcessor::getCurrentProgram()
     return currentProgram.load();
 }
 
-const juce::String VaelProcessor::getProgramName (int)
+const juce::String VaelProcessor::getProgramName (int index)
 {
-    return "Default";
+    return presetManager.getProgramName (index);
 }
 
 void VaelProcessor::setCurrentProgram (int index)
 {
     if (onMessageThread())
     {
-        applyProgram (index);
-        parameters.state.setProperty (kUserPresetProperty, juce::String(), nullptr);
+        presetManager.setCurrentProgram (index);
+        parameters.state.setProperty (StateProperties::userPreset, juce::String(), nullptr);
     }
     else
     {
@@ -158,45 +158,15 @@ void VaelProcessor::setCurrentProgram (int index)
     }
 }
 
-void VaelProcessor::applyProgram (int index)
-{
-    const int program = juce::jlimit (0, getNumPrograms() - 1, index);
-    parameters.state.setProperty (kPresetProperty, program, nullptr);
-    parameters.state.setProperty (kPresetNameProperty, getProgramName (program), nullptr);
-}
-
 void VaelProcessor::refreshCurrentProgram()
 {
-    const int stored = parameters.state.getProperty (kPresetProperty, 0);
-    currentProgram.store (juce::jlimit (0, getNumPrograms() - 1, stored));
+    currentProgram.store (presetManager.getCurrentProgram());
 }
 
 void VaelProcessor::ProgramMirror::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (tree == owner.parameters.state && (property == kPresetProperty || property == kPresetNameProperty))
+    if (tree == owner.parameters.state && (property == StateProperties::preset || property == StateProperties::presetName))
         owner.refreshCurrentProgram();
-}
-
-//==============================================================================
-void VaelProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void VaelProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
-        return;
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
-
-    if (ghostOnSwitch != nullptr)
-        ghostRequested.exchange (ghostOnSwitch->get());
-    if (onMessageThread())
-        updateLatency();
-    else
-        triggerAsyncUpdate();
 }
 
 //==============================================================================
@@ -252,10 +222,6 @@ void VaelProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int p
         updateLatency();
     else
         triggerAsyncUpdate();
-}
-
-void VaelProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int)
-{
 }
 
 juce::String VaelProcessor::finishRecording()

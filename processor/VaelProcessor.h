@@ -2,14 +2,19 @@
 #pragma once
 
 #include "HeldNotes.h"
+#include "PresetManager.h"
 #include "SnappedBool.h"
 #include "UiSnapshot.h"
+#include "UndoSnapshot.h"
 #include "VaelEngine.h"
+#include "WaveformOverview.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <functional>
+#include <vector>
 
 class VaelProcessor : public juce::AudioProcessor,
                       private juce::AudioProcessorListener,
@@ -57,12 +62,40 @@ public:
     // Copies the newest display record out of the mailbox; message thread.
     UiSnapshot readSnapshot() const;
 
+    // Undo and randomise, for the editor's buttons; message thread.
+    UndoSnapshot takeUndoSnapshot() const;
+    void undo();
+    bool canUndo() const;
+    bool isUndoTracked (const juce::AudioProcessorParameter* parameter) const noexcept;
+    void randomise (juce::Random& random);
+    // One change gesture with the value limited to 0..1; nothing when the ID names no parameter.
+    void setParameterNormalised (const juce::String& id, float value);
+    float normalisedValueFor (const juce::String& id, int plainValue) const;
+
+    // The user's own sound; message thread.
+    juce::String finishRecording();
+    void setWaveformOverview (const float* samples, size_t count, float rate, float root, const juce::String& name)
+    {
+        waveformOverview.publish (samples, count, rate, root, name);
+    }
+    WaveformOverview::Contents getWaveformOverview() const { return waveformOverview.copy(); }
+
     // Members in construction order: the parameter state comes first, every handle is resolved from it.
     juce::AudioProcessorValueTreeState parameters;
+    PresetManager presetManager;
 
     std::atomic<bool> editorOpen { false };
     std::atomic<int32_t> hoveredMoon { -1 };
     int32_t pedalMoon = 0;
+
+private:
+    std::vector<UndoSnapshot> undoList; // oldest first
+    double lastGestureMs = 0.0;
+    bool applyingUndo = false;
+
+public:
+    // The clock of the 200 ms gesture window, in milliseconds; tests may replace it.
+    std::function<double()> undoClock = [] { return juce::Time::getMillisecondCounterHiRes(); };
 
     VaelEngine engine;
 
@@ -91,6 +124,8 @@ private:
     ValueHandles values;
 
 public:
+    // Guarded by its own lock; the sample strip copies it out.
+    WaveformOverview waveformOverview;
     std::atomic<bool> recordingNotified { false };
 
 private:
@@ -148,9 +183,7 @@ private:
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
     void handleAsyncUpdate() override;
 
-    void applyProgram (int index);
     void refreshCurrentProgram();
-    juce::String finishRecording();
 
     void handleMidi (const juce::MidiBuffer& midi, int numSamples) noexcept;
     void releaseHeldNote (int note, int64_t time, bool& changed) noexcept;
@@ -160,3 +193,6 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VaelProcessor)
 };
+
+// a + (b - a) * a uniform draw, with b - a in single precision.
+float randomBetween (juce::Random& random, float a, float b);

@@ -9,28 +9,6 @@
 
 using namespace testing_support;
 
-namespace
-{
-StereoSignal noise (size_t n, float amplitude, uint32_t seed = 0x9e3779b9u)
-{
-    StereoSignal s (n);
-    for (size_t i = 0; i < n; ++i)
-    {
-        s.left[i] = amplitude * (2.0f * vael::nextRandom (seed) - 1.0f);
-        s.right[i] = amplitude * (2.0f * vael::nextRandom (seed) - 1.0f);
-    }
-    return s;
-}
-
-float peak (const StereoSignal& s, size_t begin = 0, size_t end = SIZE_MAX)
-{
-    float p = 0.0f;
-    for (size_t i = begin; i < std::min (end, s.size()); ++i)
-        p = std::max ({ p, std::abs (s.left[i]), std::abs (s.right[i]) });
-    return p;
-}
-} // namespace
-
 TEST (OutputStages, BypassGivesTheDryInputBitForBitFromTheEndOfItsFade)
 {
     for (float massive : { 0.0f, 1.0f })

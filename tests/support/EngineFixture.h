@@ -1,9 +1,12 @@
 // Shared helpers for engine tests: a prepared engine and block-wise rendering of signals.
 #pragma once
 
+#include "SignalMath.h"
 #include "VaelEngine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -44,12 +47,49 @@ inline StereoSignal sine (float frequencyHz, float seconds, float sampleRate = 4
     return s;
 }
 
+// Independent white noise on each channel, uniform in ±amplitude.
+inline StereoSignal noise (size_t n, float amplitude, uint32_t seed = 0x9e3779b9u)
+{
+    StereoSignal s (n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        s.left[i] = amplitude * (2.0f * vael::nextRandom (seed) - 1.0f);
+        s.right[i] = amplitude * (2.0f * vael::nextRandom (seed) - 1.0f);
+    }
+    return s;
+}
+
+// The largest magnitude on either channel in [begin, end).
+inline float peak (const StereoSignal& s, size_t begin = 0, size_t end = SIZE_MAX)
+{
+    float p = 0.0f;
+    for (size_t i = begin; i < std::min (end, s.size()); ++i)
+        p = std::max ({ p, std::abs (s.left[i]), std::abs (s.right[i]) });
+    return p;
+}
+
 inline float rms (const std::vector<float>& x, size_t begin, size_t end)
 {
     double sum = 0.0;
     for (size_t i = begin; i < end; ++i)
         sum += (double) x[i] * x[i];
     return end > begin ? (float) std::sqrt (sum / (double) (end - begin)) : 0.0f;
+}
+
+// Power of one frequency over x[begin, end) (Goertzel), normalised so a full-scale sine gives 0.25.
+inline double goertzelPower (const std::vector<float>& x, size_t begin, size_t end, double frequencyHz, double sampleRate = 48000.0)
+{
+    const double w = 6.283185307179586 * frequencyHz / sampleRate;
+    const double c = 2.0 * std::cos (w);
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = begin; i < end; ++i)
+    {
+        const double s0 = (double) x[i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double n = (double) (end - begin);
+    return (s1 * s1 + s2 * s2 - c * s1 * s2) / (n * n);
 }
 
 inline bool allFinite (const StereoSignal& s)

@@ -1,0 +1,277 @@
+// Capture, freeze hand-over, spawning and rendering of the cloud grains.
+#include "GrainCloud.h"
+
+#include "RaisedSineWindow.h"
+#include "SignalMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float kRing1CutoffHz = 9000.0f;
+constexpr float kRing2CutoffHz = 4200.0f;
+// Pitched-up grains read the low-passed copies so the octaves do not alias into glitter of their own.
+constexpr float kRing1AboveRate = 1.15f;
+constexpr float kRing2AboveRate = 2.2f;
+
+constexpr float kHighPassHz = 140.0f;
+constexpr float kHighPassMassiveDropHz = 80.0f;
+
+constexpr float kSparkleAttackSeconds = 0.004f;
+constexpr float kHalfPi = 1.57079632679489661923f;
+
+float runPair (std::array<Biquad, 2>& pair, float x) noexcept
+{
+    return pair[1].process (pair[0].process (x));
+}
+} // namespace
+
+void GrainCloud::prepare (float sampleRate)
+{
+    fs = sampleRate;
+    captureLength = (int32_t) (kCaptureSeconds * fs);
+    for (auto& ring : captureRings)
+        ring.assign ((size_t) captureLength, 0.0f);
+    for (auto& f : ring1Filters)
+        designLowPass (f, kRing1CutoffHz, fs);
+    for (auto& f : ring2Filters)
+        designLowPass (f, kRing2CutoffHz, fs);
+    highPassLeft.setCutoff (kHighPassHz, fs);
+    highPassRight.setCutoff (kHighPassHz, fs);
+    cloudHighPassMassive = -1.0f;
+    reset();
+}
+
+void GrainCloud::reset() noexcept
+{
+    for (auto& ring : captureRings)
+        std::fill (ring.begin(), ring.end(), 0.0f);
+    switchOffGrains();
+    for (auto& f : ring1Filters)
+        f.clearState();
+    for (auto& f : ring2Filters)
+        f.clearState();
+    highPassLeft.state = highPassRight.state = 0.0f;
+    captureWriteIndex = 0;
+    totalWritten = 0;
+    longGrainTimer = sparkleTimer = 0.0f;
+}
+
+void GrainCloud::switchOffGrains() noexcept
+{
+    for (auto& g : grains)
+        g.active = false;
+}
+
+int GrainCloud::activeGrainCount() const noexcept
+{
+    return (int) std::count_if (grains.begin(), grains.end(), [] (const Grain& g) { return g.active; });
+}
+
+void GrainCloud::capture (float x) noexcept
+{
+    const auto index = (size_t) captureWriteIndex;
+    captureRings[0][index] = x;
+    captureRings[1][index] = runPair (ring1Filters, x);
+    captureRings[2][index] = runPair (ring2Filters, x);
+    captureWriteIndex = (captureWriteIndex + 1) % captureLength;
+    totalWritten += 1;
+}
+
+void GrainCloud::copyFrozenSpan (FrozenBuffer& buffer, int32_t root) const noexcept
+{
+    const int64_t count = std::min ({ freezePosition, (int64_t) (kFrozenSeconds * fs), (int64_t) buffer.samples.size() });
+    const auto& ring = captureRings[0];
+    for (int64_t i = 0; i < count; ++i)
+        buffer.samples[(size_t) i] = ring[(size_t) ((freezePosition - count + i) % captureLength)];
+    buffer.rate = fs;
+    buffer.root = root;
+    buffer.count = (int32_t) count;
+    buffer.captured = true;
+}
+
+bool GrainCloud::restoreFrozen (FrozenBuffer& buffer) noexcept
+{
+    // The span may come from a saved project: trust neither its count nor its rate.
+    const int64_t count = std::min ((int64_t) buffer.count, (int64_t) buffer.samples.size());
+    const double rate = (double) buffer.rate;
+    if (count <= 0 || ! std::isfinite (rate) || rate <= 0.0)
+        return false;
+    const double lengthAtOurRate = std::min ((double) (captureLength - kGuardSamples), std::trunc ((double) fs * (double) count / rate));
+    const auto n = (int64_t) lengthAtOurRate;
+    if (n <= 0)
+        return false;
+
+    for (auto& ring : captureRings)
+        std::fill (ring.begin(), ring.end(), 0.0f);
+
+    // Fresh filter states, so the engine's running capture filters are left as they were.
+    auto pair1 = ring1Filters;
+    auto pair2 = ring2Filters;
+    for (auto& f : pair1)
+        f.clearState();
+    for (auto& f : pair2)
+        f.clearState();
+
+    const double step = rate / (double) fs;
+    const auto* samples = buffer.samples.data();
+    for (int64_t i = 0; i < n; ++i)
+    {
+        const double x = (double) i * step;
+        const auto k = (int64_t) x;
+        const float a = samples[std::min (k, count - 1)];
+        const float b = samples[std::min (k + 1, count - 1)];
+        const float s = a + (b - a) * (float) (x - (double) k);
+        captureRings[0][(size_t) i] = s;
+        captureRings[1][(size_t) i] = runPair (pair1, s);
+        captureRings[2][(size_t) i] = runPair (pair2, s);
+    }
+
+    totalWritten = freezePosition = n;
+    captureWriteIndex = (int32_t) (n % captureLength);
+    buffer.captured = true;
+    switchOffGrains();
+    return true;
+}
+
+void GrainCloud::designHighPass (float m) noexcept
+{
+    if (m == cloudHighPassMassive)
+        return;
+    cloudHighPassMassive = m;
+    highPassLeft.setCutoff (kHighPassHz - kHighPassMassiveDropHz * m, fs);
+    highPassRight.setCutoff (kHighPassHz - kHighPassMassiveDropHz * m, fs);
+}
+
+void GrainCloud::setBlockRates (const BlockParameters& p) noexcept
+{
+    const float g = vael::massiveShape (std::clamp (p.massive, 0.0f, 1.0f));
+    longRate = (0.6f + 0.4f * p.swirl) * (6.0f + 20.0f * p.bloom);
+    sparkleRate = 14.0f * g + 40.0f * p.glitter * p.glitter * (1.0f + 1.2f * g);
+}
+
+void GrainCloud::runSpawnTimers (const BlockParameters& p, bool frozen, uint32_t& random) noexcept
+{
+    longGrainTimer -= 1.0f;
+    if (longGrainTimer <= 0.0f)
+    {
+        spawnGrain (Grain::kLong, p, frozen, random);
+        longGrainTimer += fs / longRate * (0.5f + vael::nextRandom (random));
+    }
+    if (sparkleRate > 0.05f)
+    {
+        sparkleTimer -= 1.0f;
+        if (sparkleTimer <= 0.0f)
+        {
+            spawnGrain (Grain::kSparkle, p, frozen, random);
+            sparkleTimer += fs / sparkleRate * (0.3f + 1.4f * vael::nextRandom (random));
+        }
+    }
+}
+
+void GrainCloud::spawnGrain (uint8_t kind, const BlockParameters& p, bool frozen, uint32_t& random) noexcept
+{
+    auto slot = std::find_if (grains.begin(), grains.end(), [] (const Grain& g) { return ! g.active; });
+    if (slot == grains.end())
+        return;
+
+    const bool sparkle = kind == Grain::kSparkle;
+    const float u1 = vael::nextRandom (random);
+    const float durationSeconds = sparkle ? 0.025f + 0.06f * u1 : 0.12f + 0.3f * p.bloom + 0.12f * u1;
+    const float durationSamples = durationSeconds * fs;
+    const float m = std::clamp (p.massive, 0.0f, 1.0f);
+
+    const float u2 = vael::nextRandom (random);
+    const float ratio = sparkle ? (u2 < 0.55f ? 2.0f : 4.0f) : (u2 < 0.6f ? 1.0f : 2.0f);
+
+    const float u3 = vael::nextRandom (random);
+    const float cents = (3.0f + 18.0f * p.swirl + 9.0f * m) * (2.0f * u3 - 1.0f);
+    const float rate = ratio * std::exp2 (cents / 1200.0f);
+
+    const float u4 = vael::nextRandom (random);
+    const auto need = (int64_t) (rate * durationSamples);
+    int64_t start = 0;
+    if (frozen)
+    {
+        const auto back = (int64_t) ((double) std::min ((int64_t) (kFrozenSeconds * fs), freezePosition) * (double) u4);
+        start = back >= need + kGuardSamples ? freezePosition - back : freezePosition - (need + kGuardSamples);
+    }
+    else
+    {
+        start = totalWritten - (int64_t) (u4 * (0.02f + 0.5f * p.swirl) * fs) - (need + kGuardSamples);
+    }
+    if (start < 0 || totalWritten - start > captureLength - kGuardSamples)
+        return;
+
+    const float u5 = vael::nextRandom (random);
+    const float spread = (0.3f + 0.65f * p.swirl) * (sparkle ? 1.0f : 0.8f) + 0.5f * m;
+    const float pan = 0.5f + (2.0f * u5 - 1.0f) * 0.5f * std::min (spread, 1.0f);
+    // Long grains overlap; their gain falls with the expected number sounding at once.
+    const float density = sparkle ? 1.0f : std::max ((6.0f + 20.0f * p.bloom) * durationSamples / fs, 1.0f);
+
+    Grain& g = *slot;
+    g.active = true;
+    g.kind = kind;
+    g.rate = rate;
+    g.length = durationSamples;
+    g.ring = rate > kRing2AboveRate ? 2 : (rate > kRing1AboveRate ? 1 : 0);
+    g.age = 0.0f;
+    g.readPosition = (double) start;
+    g.gain = (sparkle ? 0.6f : 0.8f) / std::sqrt (density);
+    g.startLeft = g.endLeft = std::cos (pan * kHalfPi);
+    g.startRight = g.endRight = std::sin (pan * kHalfPi);
+
+    if (sparkle && m > 0.0f)
+    {
+        const float h = vael::massiveShape (m);
+        if (h > 0.0f)
+        {
+            // Heavy settings let sparkles glide toward the mirrored side during their life.
+            const float u6 = vael::nextRandom (random);
+            const float target = std::clamp ((1.0f - pan) + 0.25f * (2.0f * u6 - 1.0f), 0.0f, 1.0f);
+            const float endPan = pan + h * (target - pan);
+            g.endLeft = std::cos (endPan * kHalfPi);
+            g.endRight = std::sin (endPan * kHalfPi);
+        }
+    }
+}
+
+float GrainCloud::read (int32_t ring, double position) const noexcept
+{
+    const double k = std::floor (position);
+    int64_t index = (int64_t) k % captureLength;
+    if (index < 0)
+        index += captureLength;
+    const auto& data = captureRings[(size_t) ring];
+    const float a = data[(size_t) index];
+    const float b = data[index + 1 == captureLength ? 0 : (size_t) (index + 1)];
+    return a + (b - a) * (float) (position - k);
+}
+
+void GrainCloud::render (float& left, float& right) noexcept
+{
+    const float attackSamples = kSparkleAttackSeconds * fs;
+    for (auto& g : grains)
+    {
+        if (! g.active)
+            continue;
+        const float p = g.age / g.length;
+        const float envelope = g.kind == Grain::kLong
+                                   ? raisedSineWindow (p)
+                                   : std::exp (-4.0f * p) * std::min (g.age / attackSamples, 1.0f) * (1.0f - p);
+        const float v = read (g.ring, g.readPosition) * envelope * g.gain;
+        left += v * (g.startLeft + p * (g.endLeft - g.startLeft));
+        right += v * (g.startRight + p * (g.endRight - g.startRight));
+        g.readPosition += (double) g.rate;
+        g.age += 1.0f;
+        if (g.age >= g.length)
+            g.active = false;
+    }
+}
+
+void GrainCloud::highPass (float inLeft, float inRight, float& outLeft, float& outRight) noexcept
+{
+    outLeft = highPassLeft.highPass (inLeft);
+    outRight = highPassRight.highPass (inRight);
+}

@@ -1,0 +1,75 @@
+// The grain cloud: three capture rings of the bloom, 96 grains sprayed from them, and the cloud high-pass.
+#pragma once
+
+#include "BlockParameters.h"
+#include "Filters.h"
+#include "FrozenBuffer.h"
+#include "Grain.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class GrainCloud
+{
+public:
+    static constexpr int kMaxGrains = 96;
+    static constexpr int kNumRings = 3;
+    static constexpr float kCaptureSeconds = 4.0f;
+    static constexpr float kFrozenSeconds = 3.0f;
+    // Grains always end this far before the newest captured sample, so interpolation never reads unwritten data.
+    static constexpr int32_t kGuardSamples = 16;
+    static constexpr float kSpawnLevel = 0.0005f; // below this bloom level an unfrozen cloud stops spawning
+
+    void prepare (float sampleRate);
+    // Rings, filter states, grains, counters and timers to zero; the high-pass design stays.
+    void reset() noexcept;
+
+    // One sample of the bloom into the three rings (only while not frozen).
+    void capture (float x) noexcept;
+
+    // The moment of freezing: grains read the span before this position from now on.
+    void markFreeze() noexcept { freezePosition = totalWritten; }
+    // Copies the last three seconds before the freeze into the buffer; the caller holds its mutex.
+    void copyFrozenSpan (FrozenBuffer& buffer, int32_t root) const noexcept;
+    // Rebuilds the rings from a stored span; the caller holds its mutex. False when the span is empty at this rate.
+    bool restoreFrozen (FrozenBuffer& buffer) noexcept;
+
+    // Redesigns the high-pass only when the clamped "massive" value moved.
+    void designHighPass (float massive) noexcept;
+    // The block's long-grain and sparkle rates, also handed to the play voices.
+    void setBlockRates (const BlockParameters& p) noexcept;
+    // One sample of both spawn timers; the engine calls it only while the cloud may spawn.
+    void runSpawnTimers (const BlockParameters& p, bool frozen, uint32_t& random) noexcept;
+    void spawnGrain (uint8_t kind, const BlockParameters& p, bool frozen, uint32_t& random) noexcept;
+    // Adds every active grain into (left, right) and advances it.
+    void render (float& left, float& right) noexcept;
+    void highPass (float inLeft, float inRight, float& outLeft, float& outRight) noexcept;
+
+    void switchOffGrains() noexcept;
+    // Linear interpolation on the running sample count; wraps, also for negative positions.
+    float read (int32_t ring, double position) const noexcept;
+
+    float getLongRate() const noexcept { return longRate; }
+    float getSparkleRate() const noexcept { return sparkleRate; }
+    int activeGrainCount() const noexcept;
+
+    // Read by the play voices and the display.
+    int32_t captureLength = 1;
+    int32_t captureWriteIndex = 0;
+    int64_t totalWritten = 0;
+    int64_t freezePosition = 0;
+    std::array<std::vector<float>, kNumRings> captureRings;
+    std::array<Grain, kMaxGrains> grains;
+    float longGrainTimer = 0.0f;
+    float sparkleTimer = 0.0f;
+
+private:
+    float fs = 48000.0f;
+    // Two sections per low-passed ring: ring 1 at 9 kHz, ring 2 at 4.2 kHz.
+    std::array<Biquad, 2> ring1Filters, ring2Filters;
+    OnePole highPassLeft, highPassRight;
+    float cloudHighPassMassive = -1.0f;
+    float longRate = 1.0f;
+    float sparkleRate = 0.0f;
+};
