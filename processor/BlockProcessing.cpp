@@ -130,8 +130,41 @@ void VaelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     }
 }
 
-void VaelProcessor::bypassBlock (juce::AudioBuffer<float>&, int) noexcept
+void VaelProcessor::bypassBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
+    auto& e = engine;
+    if (! stateOf (ghostOnSwitch))
+    {
+        e.ghostSwitchOn = false;
+        e.ghostActive = false;
+        e.dryRingsCleared = false;
+        return;
+    }
+
+    // The reported latency stays one second while bypassed, so the dry sound must stay that late too.
+    e.ghostSwitchOn = true;
+    e.ghostActive = true;
+    if (! e.dryRingsCleared)
+    {
+        for (auto& ring : e.dryRings)
+            ring.clear();
+        e.dryRingsCleared = true;
+    }
+
+    const auto oneSecond = (int32_t) e.getSampleRate() + 1; // counted from the sample just written
+    const bool stereo = buffer.getNumChannels() >= 2 && getTotalNumOutputChannels() >= 2;
+    float* left = buffer.getWritePointer (0);
+    float* right = stereo ? buffer.getWritePointer (1) : nullptr;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float l = left[i];
+        const float r = stereo ? right[i] : l;
+        e.dryRings[0].write (l);
+        e.dryRings[1].write (r);
+        left[i] = e.dryRings[0].tap (oneSecond);
+        if (stereo)
+            right[i] = e.dryRings[1].tap (oneSecond);
+    }
 }
 
 void VaelProcessor::makeBlockParameters (BlockParameters& record) const noexcept

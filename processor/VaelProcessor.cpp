@@ -186,6 +186,9 @@ void VaelProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamples
 void VaelProcessor::reset()
 {
     engine.reset();
+    for (auto& ring : engine.dryRings)
+        ring.clear();
+    engine.dryRingsCleared = false;
 }
 
 bool VaelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

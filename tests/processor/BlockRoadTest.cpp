@@ -287,3 +287,43 @@ TEST (BlockRoad, ProcessingAllocatesNothing)
         EXPECT_EQ (allocations.count(), 0u) << block;
     }
 }
+
+TEST (BlockRoad, BypassWithGhostOnIsOneSecondLateLikeTheReportedLatency)
+{
+    constexpr int kBlockSize = 480;
+    auto p = makePreparedProcessor (48000.0, kBlockSize);
+    setPlain (*p, "ghostOn", 1.0f);
+    setPlain (*p, "bypass", 1.0f);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 5; ++block)
+        processSilence (*p, kBlockSize);
+    ASSERT_EQ (p->engine.bypassFade, 1.0f);
+
+    const int impulseAt = 5 * kBlockSize + 123;
+    int heardAt = -1;
+    for (int block = 5; block < 5 + 110; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, kBlockSize);
+        buffer.clear();
+        if (block == 5)
+        {
+            buffer.setSample (0, 123, 1.0f);
+            buffer.setSample (1, 123, -0.5f);
+        }
+        p->processBlock (buffer, midi);
+        for (int i = 0; i < kBlockSize; ++i)
+        {
+            if (buffer.getSample (0, i) != 0.0f)
+            {
+                EXPECT_EQ (heardAt, -1) << "one impulse in, one out";
+                heardAt = block * kBlockSize + i;
+                EXPECT_EQ (buffer.getSample (1, i), -0.5f);
+            }
+        }
+    }
+    EXPECT_EQ (heardAt - impulseAt, p->getLatencySamples());
+    EXPECT_EQ (p->getLatencySamples(), 48000);
+
+    p->reset();
+    EXPECT_FALSE (p->engine.dryRingsCleared);
+}
