@@ -83,7 +83,9 @@ void VaelEngine::prepare (float sampleRate)
             frozenBuffer.samples.resize (frozenLength, 0.0f);
     }
 
+    playVoices.prepare (fs, playAttackTime, playReleaseTime);
     bloomFadeCoefficient = vael::timeCoefficient (0.25f, fs);
+    samplePlayer.prepare (fs);
 
     recordBuffer.assign ((size_t) (10.0f * fs) + 16, 0.0f);
     recordState.exchange (0);
@@ -130,6 +132,10 @@ void VaelEngine::reset() noexcept
     frozen = false;
     inputLevel = 0.0f;
     bloomLevel = 0.0f;
+
+    playVoices.silenceAll();
+    samplePlayer.silenceAll();
+    samplePlayer.sampleMode = false;
 
     playMode = false;
     velocity.fill (0.0f);
@@ -184,6 +190,48 @@ void VaelEngine::setChordsAndPicks (const BlockParameters& p, int& allowedClasse
     }
 }
 
+void VaelEngine::updatePlayMode (const BlockParameters& p) noexcept
+{
+    const bool wanted = p.play && frozen && samplePlayer.currentLength == 0;
+    if (wanted && ! playMode)
+    {
+        playMode = true;
+        int64_t unfolded = freezeRoot;
+        if (freezeRoot < 0)
+        {
+            int lowest = -1;
+            for (int pitchClass = 0; pitchClass < 12 && lowest < 0; ++pitchClass)
+                if ((chordMask >> pitchClass) & 1)
+                    lowest = pitchClass;
+            unfolded = ((chords && lowest >= 0) ? lowest : root) + 60;
+        }
+        playRoot = PlayVoices::foldRoot (unfolded);
+        for (int key = 0; key < VoiceBank::kNumKeys; ++key)
+            if (velocity[(size_t) key] > 0.0f)
+                playNoteOn (key, velocity[(size_t) key]);
+    }
+    else if (! wanted && playMode)
+    {
+        playMode = false;
+        playVoices.cutAll();
+    }
+}
+
+void VaelEngine::setSustain (bool down) noexcept
+{
+    sustain = down;
+    if (down)
+        return;
+    playVoices.liftSustain (velocity);
+    samplePlayer.liftSustain (velocity);
+}
+
+void VaelEngine::releaseNote (int note) noexcept
+{
+    playVoices.releaseNote (note, sustain);
+    samplePlayer.releaseNote (note, sustain);
+}
+
 void VaelEngine::updateFreeze (const BlockParameters& p) noexcept
 {
     if (p.freeze && ! frozen)
@@ -217,7 +265,12 @@ void VaelEngine::updateFreeze (const BlockParameters& p) noexcept
                 {
                     freezeRoot = frozenBuffer.root;
                     frozen = true;
-                    playMode = false;
+                    if (playMode)
+                    {
+                        // The next block enters play mode again from the restored root.
+                        playMode = false;
+                        playVoices.cutAll();
+                    }
                 }
             }
         }
@@ -403,7 +456,14 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
 
     updateFreeze (p);
 
+    // 6. Sound hand-over from the message thread.
+    samplePlayer.swapPending();
+
     setBloomNotes (p, allowedClasses);
+
+    // 9. Play mode. 10. Sample mode.
+    updatePlayMode (p);
+    samplePlayer.beginBlock (p, velocity, voiceStamp);
 
     const int32_t localRecordState = recordState.load();
     int32_t localRecordCount = recordCount.load();
@@ -457,7 +517,15 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
         if (localRecordState == 1 && localRecordCount < recordLength)
             recordBuffer[(size_t) localRecordCount++] = 0.5f * (L + R);
 
-        // 3. Sample voices.
+        // 3. Sample voices: the user's sound becomes part of the input of everything below.
+        if (samplePlayer.activeCount >= 1)
+        {
+            float sampleLeft = 0.0f, sampleRight = 0.0f;
+            samplePlayer.render (sampleLeft, sampleRight, p, grainRandom, playVoices.cutStep);
+            L += sampleLeft;
+            R += sampleRight;
+        }
+
         // 4. Ghost dry path.
         float gL = 0.0f, gR = 0.0f;
         if (ghostSwitchOn || ghostActive || ghostFade < 1.0f)
@@ -521,7 +589,10 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
         float cl = 0.0f, cr = 0.0f;
         cloud.render (cl, cr);
 
-        // 13. Play voices.
+        // 13. Play voices, also after play mode until the last has faded.
+        if (playVoices.activeCount >= 1)
+            playVoices.render (cl, cr, p, cloud, grainRandom, fs);
+
         // 14. Cloud high-pass.
         float hl = 0.0f, hr = 0.0f;
         cloud.highPass (cl, cr, hl, hr);

@@ -15,6 +15,8 @@
 #include "KeyFinder.h"
 #include "MassiveStage.h"
 #include "PitchTracker.h"
+#include "PlayVoices.h"
+#include "SamplePlayer.h"
 #include "ScaleTable.h"
 #include "ShimmerMoon.h"
 
@@ -49,10 +51,21 @@ public:
 
     float getSampleRate() const noexcept { return fs; }
 
+    // Called by the MIDI intake between blocks.
+    void setSustain (bool down) noexcept;
+    void playNoteOn (int note, float velocity) noexcept { playVoices.noteOn (note, velocity, playRoot, voiceStamp); }
+    void sampleNoteOn (int note, float velocity) noexcept { samplePlayer.noteOn (note, velocity, voiceStamp); }
+    // A key went up: its voices fade, or wait for the pedal while it is down.
+    void releaseNote (int note) noexcept;
+
     float playAttackTime = 0.12f;
     float playReleaseTime = 0.5f;
 
     FrozenBuffer frozenBuffer;
+
+    PlayVoices playVoices;
+    // The user's own sound and its voices; load and clear run on the message thread.
+    SamplePlayer samplePlayer;
 
     // Recording of the input for the user's own sound: 0 idle, 1 recording, 2 full.
     std::atomic<int32_t> recordState { 0 };
@@ -149,6 +162,7 @@ public:
 private:
     void setKeyOfBlock (const BlockParameters& p) noexcept;
     void setChordsAndPicks (const BlockParameters& p, int& allowedClasses) noexcept;
+    void updatePlayMode (const BlockParameters& p) noexcept;
     void updateFreeze (const BlockParameters& p) noexcept;
     void setBloomNotes (const BlockParameters& p, int allowedClasses) noexcept;
     void setMainReverb (const BlockParameters& p, float m) noexcept;

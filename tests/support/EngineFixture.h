@@ -92,6 +92,28 @@ inline double goertzelPower (const std::vector<float>& x, size_t begin, size_t e
     return (s1 * s1 + s2 * s2 - c * s1 * s2) / (n * n);
 }
 
+// The power-weighted mean frequency between lowHz and highHz of a Hann-windowed stretch: the pitch of a
+// tone whose partial grains have smeared into a band, and to a fraction of a cent that of a steady tone.
+inline float meanFrequencyHz (const std::vector<float>& x, size_t begin, size_t end, float sampleRate, float lowHz, float highHz)
+{
+    const size_t n = end - begin;
+    std::vector<float> windowed (n);
+    for (size_t i = 0; i < n; ++i)
+        windowed[i] = x[begin + i] * (float) (0.5 - 0.5 * std::cos (6.283185307179586 * (double) i / (double) (n - 1)));
+
+    const double step = sampleRate / (double) n; // one bin
+    double sum = 0.0, weighted = 0.0;
+    for (double hz = lowHz; hz <= highHz; hz += step)
+    {
+        const double p = goertzelPower (windowed, 0, n, hz, sampleRate);
+        sum += p;
+        weighted += p * hz;
+    }
+    return sum > 0.0 ? (float) (weighted / sum) : 0.0f;
+}
+
+inline float centsBetween (float hz, float referenceHz) { return 1200.0f * std::log2 (hz / referenceHz); }
+
 inline bool allFinite (const StereoSignal& s)
 {
     for (size_t i = 0; i < s.size(); ++i)
