@@ -258,6 +258,10 @@ void VaelProcessor::handleMidi (const juce::MidiBuffer& midi, int numSamples) no
             engine.velocity[(size_t) k] = velocity;
             if (engine.heldCount[(size_t) k] < kMaxKeyCount)
                 engine.heldCount[(size_t) k] += 1;
+            if (engine.playMode)
+                engine.playNoteOn (k, velocity);
+            if (engine.samplePlayer.sampleMode)
+                engine.sampleNoteOn (k, velocity);
         }
         else if (message.isNoteOff())
         {
@@ -273,6 +277,7 @@ void VaelProcessor::handleMidi (const juce::MidiBuffer& midi, int numSamples) no
             {
                 engine.heldCount[(size_t) k] = 0;
                 engine.velocity[(size_t) k] = 0.0f;
+                engine.releaseNote (k);
             }
 
             if (h.sustain && h.heldCount[(size_t) k] > 0)
@@ -293,7 +298,7 @@ void VaelProcessor::handleMidi (const juce::MidiBuffer& midi, int numSamples) no
                 else
                 {
                     h.sustain = false;
-                    engine.sustain = false;
+                    engine.setSustain (false);
                     for (int k = 0; k < HeldNotes::kNumNotes; ++k)
                         for (; h.sustainedCount[(size_t) k] > 0; --h.sustainedCount[(size_t) k])
                             releaseHeldNote (k, t, changed);
@@ -309,6 +314,8 @@ void VaelProcessor::handleMidi (const juce::MidiBuffer& midi, int numSamples) no
                 engine.velocity.fill (0.0f);
                 engine.heldCount.fill (0);
                 engine.sustain = false;
+                engine.playVoices.releaseAll();
+                engine.samplePlayer.releaseAll();
             }
         }
     }

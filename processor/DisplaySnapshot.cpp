@@ -9,6 +9,7 @@ namespace
 constexpr float kGlowScale = 25.0f;
 constexpr float kMaxGlow = 1.5f;
 constexpr float kFaintestStrongestGlow = 0.05f;
+constexpr float kVoiceGlow = 1.6f;
 } // namespace
 
 void VaelProcessor::publishSnapshot() noexcept
@@ -69,7 +70,21 @@ void VaelProcessor::fillSnapshot (UiSnapshot& s) const noexcept
 
     fillGlowFromBank (s);
 
+    const auto& player = e.samplePlayer;
+    s.sampleLoaded = player.currentLength > 0;
     s.samplePosition.fill (-1.0f);
+    if (s.sampleLoaded)
+    {
+        for (size_t j = 0; j < player.voices.size(); ++j)
+        {
+            const auto& voice = player.voices[j];
+            if (voice.active)
+            {
+                s.samplePosition[j] = (float) (voice.readPosition / (double) player.currentLength);
+                s.sampleEnvelope[j] = voice.envelope;
+            }
+        }
+    }
 
     const float fs = e.getSampleRate();
     s.recording = e.recordState.load() == 1;
@@ -77,6 +92,31 @@ void VaelProcessor::fillSnapshot (UiSnapshot& s) const noexcept
 
     s.playMode = e.playMode;
     s.playRoot = e.playMode ? e.playRoot : -1;
+
+    if (e.playMode || e.playVoices.activeCount > 0)
+        fillGlowFromPlayVoices (s);
+}
+
+void VaelProcessor::fillGlowFromPlayVoices (UiSnapshot& s) const noexcept
+{
+    // While notes replay the frozen sound, the degrees glow with the notes played, not the bank.
+    s.glow.fill (0.0f);
+    s.strongestDegree = -1;
+    const int degrees = std::clamp ((int) s.scaleNotes.count, 0, 12);
+    for (const auto& voice : engine.playVoices.voices)
+    {
+        if (! voice.active)
+            continue;
+        const int pitchClass = ((voice.note - s.root) % 12 + 12) % 12;
+        for (int j = 0; j < degrees; ++j)
+        {
+            if (s.scaleNotes.notes[(size_t) j] == pitchClass)
+            {
+                s.glow[(size_t) j] = std::min (s.glow[(size_t) j] + voice.gain * voice.envelope * kVoiceGlow, kMaxGlow);
+                break;
+            }
+        }
+    }
 }
 
 void VaelProcessor::fillGlowFromBank (UiSnapshot& s) const noexcept

@@ -191,6 +191,7 @@ private:
     void publishSnapshot() noexcept;
     void fillSnapshot (UiSnapshot& snapshot) const noexcept;
     void fillGlowFromBank (UiSnapshot& snapshot) const noexcept;
+    void fillGlowFromPlayVoices (UiSnapshot& snapshot) const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VaelProcessor)
 };

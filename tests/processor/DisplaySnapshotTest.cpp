@@ -193,3 +193,62 @@ TEST (ScopeTrace, ASteadyToneStandsStill)
     for (int i = 0; i < UiSnapshot::kScopePoints; ++i)
         EXPECT_NEAR (first[(size_t) i], later[(size_t) i], 0.05f) << i;
 }
+
+TEST (DisplaySnapshot, APlayVoiceOnTheRootGlowsItsDegreeFully)
+{
+    auto p = makePreparedProcessor (48000.0, 64);
+    p->editorOpen = true;
+    setPlain (*p, "keyRoot", 2.0f);
+    setPlain (*p, "keyScale", 1.0f);
+    auto& voice = p->engine.playVoices.voices[3];
+    voice.active = true;
+    voice.note = 62; // D, the root
+    voice.gain = 1.0f;
+    voice.envelope = 1.0f;
+    p->engine.playVoices.activeCount = 1;
+    processSilence (*p, 64);
+    const auto s = p->readSnapshot();
+    EXPECT_FLOAT_EQ (s.glow[0], 1.5f);
+    EXPECT_EQ (s.glow[1], 0.0f);
+    EXPECT_EQ (s.strongestDegree, -1);
+    EXPECT_FALSE (s.playMode);
+    EXPECT_EQ (s.playRoot, -1);
+}
+
+TEST (DisplaySnapshot, SampleVoicesShowTheirPlaceInTheSound)
+{
+    auto p = makePreparedProcessor (48000.0, 512);
+    p->editorOpen = true;
+    std::vector<float> sound (48000);
+    for (size_t i = 0; i < sound.size(); ++i)
+        sound[i] = 0.3f * std::sin (6.2831853f * 220.0f * (float) i / 48000.0f);
+    p->engine.samplePlayer.load (sound.data(), (int) sound.size(), 48000.0f, 57.0f);
+    setPlain (*p, "play", 1.0f);
+    setPlain (*p, "position", 0.5f);
+    processSilence (*p, 512); // the sound is swapped in and sample mode starts
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    p->processBlock (buffer, midi);
+    processSilence (*p, 512);
+
+    const auto s = p->readSnapshot();
+    EXPECT_TRUE (s.sampleLoaded);
+    int sounding = 0;
+    for (size_t j = 0; j < s.samplePosition.size(); ++j)
+    {
+        if (s.samplePosition[j] >= 0.0f)
+        {
+            ++sounding;
+            EXPECT_NEAR (s.samplePosition[j], 0.5f, 0.01f);
+            EXPECT_GT (s.sampleEnvelope[j], 0.0f);
+        }
+        else
+        {
+            EXPECT_EQ (s.samplePosition[j], -1.0f);
+        }
+    }
+    EXPECT_EQ (sounding, 1);
+}

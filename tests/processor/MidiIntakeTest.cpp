@@ -178,3 +178,67 @@ TEST_F (MidiIntake, NotesOnAnyChannelCountAndOtherEventsAreIgnored)
     EXPECT_EQ (p->heldMask.load(), classes ({ kE }));
     EXPECT_EQ (p->engine.heldCount[kE], 1);
 }
+
+namespace
+{
+const GrainVoice* voiceOn (const VoiceBank& bank, int note)
+{
+    for (const auto& voice : bank.voices)
+        if (voice.active && voice.note == note)
+            return &voice;
+    return nullptr;
+}
+} // namespace
+
+TEST_F (MidiIntake, InPlayModeNotesStartAndReleaseVoices)
+{
+    setPlain (*p, "freeze", 1.0f);
+    setPlain (*p, "play", 1.0f);
+    block();
+    ASSERT_TRUE (p->engine.playMode);
+
+    for (int i = 0; i < 9; ++i)
+        on (kC);
+    on (kE);
+    block();
+    ASSERT_NE (voiceOn (p->engine.playVoices, kC), nullptr);
+    ASSERT_NE (voiceOn (p->engine.playVoices, kE), nullptr);
+
+    for (int i = 0; i < 7; ++i)
+        off (kC);
+    block();
+    EXPECT_FALSE (voiceOn (p->engine.playVoices, kC)->releasing) << "seven of eight counted presses released";
+    off (kC);
+    block();
+    EXPECT_TRUE (voiceOn (p->engine.playVoices, kC)->releasing);
+
+    // The pedal holds a released key's voice until it goes up.
+    controller (64, 127);
+    off (kE);
+    block();
+    EXPECT_TRUE (voiceOn (p->engine.playVoices, kE)->sustained);
+    EXPECT_FALSE (voiceOn (p->engine.playVoices, kE)->releasing);
+    controller (64, 0);
+    block();
+    EXPECT_TRUE (voiceOn (p->engine.playVoices, kE)->releasing);
+    EXPECT_FALSE (voiceOn (p->engine.playVoices, kE)->sustained);
+}
+
+TEST_F (MidiIntake, AllNotesOffReleasesHeldVoices)
+{
+    setPlain (*p, "freeze", 1.0f);
+    setPlain (*p, "play", 1.0f);
+    block();
+    controller (64, 127);
+    on (kG);
+    block();
+    off (kG);
+    block();
+    ASSERT_TRUE (voiceOn (p->engine.playVoices, kG)->sustained);
+    controller (123, 0);
+    block();
+    const auto* voice = voiceOn (p->engine.playVoices, kG);
+    ASSERT_NE (voice, nullptr);
+    EXPECT_TRUE (voice->releasing);
+    EXPECT_FALSE (voice->sustained);
+}
