@@ -1,3 +1,4 @@
+// Reading sound files and preparing sounds: the checks, the trim, the loudness and hostile headers.
 #include "processor/SampleIntake.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
