@@ -25,6 +25,16 @@ struct DelayLine
     // The sample written `delay` writes ago (delay 1 is the newest).
     float tap (int32_t delay) const noexcept { return data[(size_t) ((writeIndex - delay) & mask)]; }
 
+    // Linear interpolation `delay` writes back (delay >= 1); split into whole samples and a fraction, it
+    // keeps the fraction's precision in long rings and needs no floor.
+    float readDelayed (float delay) const noexcept
+    {
+        const auto whole = (int32_t) delay;
+        const float fraction = delay - (float) whole;
+        const float a = tap (whole);
+        return a + (tap (whole + 1) - a) * fraction;
+    }
+
     // Linear interpolation at a position on the write counter's scale, e.g. writeIndex - delay.
     float readAt (float position) const noexcept
     {

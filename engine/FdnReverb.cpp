@@ -124,17 +124,13 @@ void FdnReverb::process (float inLeft, float inRight, float& outLeft, float& out
         modulationOffset[(size_t) i] += modulationStep[(size_t) i];
     }
 
-    // Unnormalised fast Walsh-Hadamard transform, then the 1/√8 norm.
-    std::array<float, kNumLines> h = t;
-    for (int distance = 1; distance < kNumLines; distance <<= 1)
-        for (int start = 0; start < kNumLines; start += distance << 1)
-            for (int k = start; k < start + distance; ++k)
-            {
-                const float x = h[(size_t) k];
-                const float y = h[(size_t) (k + distance)];
-                h[(size_t) k] = x + y;
-                h[(size_t) (k + distance)] = x - y;
-            }
+    // Unnormalised fast Walsh-Hadamard transform (butterflies of distance 1, 2, 4), then the 1/√8 norm.
+    // Written out on scalars: copying the freshly stored taps as a block stalls store forwarding.
+    const float b0 = t[0] + t[1], b1 = t[0] - t[1], b2 = t[2] + t[3], b3 = t[2] - t[3];
+    const float b4 = t[4] + t[5], b5 = t[4] - t[5], b6 = t[6] + t[7], b7 = t[6] - t[7];
+    const float c0 = b0 + b2, c2 = b0 - b2, c1 = b1 + b3, c3 = b1 - b3;
+    const float c4 = b4 + b6, c6 = b4 - b6, c5 = b5 + b7, c7 = b5 - b7;
+    const float h[kNumLines] = { c0 + c4, c1 + c5, c2 + c6, c3 + c7, c0 - c4, c1 - c5, c2 - c6, c3 - c7 };
 
     for (int i = 0; i < kNumLines; ++i)
     {

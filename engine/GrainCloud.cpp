@@ -173,9 +173,13 @@ void GrainCloud::runSpawnTimers (const BlockParameters& p, bool frozen, uint32_t
 void GrainCloud::spawnGrain (uint8_t kind, const BlockParameters& p, bool frozen, uint32_t& random) noexcept
 {
     auto slot = std::find_if (grains.begin(), grains.end(), [] (const Grain& g) { return ! g.active; });
-    if (slot == grains.end())
-        return;
+    if (slot != grains.end())
+        startGrain (*slot, kind, p, frozen, 1.0f, true, random);
+}
 
+bool GrainCloud::startGrain (Grain& g, uint8_t kind, const BlockParameters& p, bool frozen, float pitchRatio,
+                             bool panTravels, uint32_t& random) const noexcept
+{
     const bool sparkle = kind == Grain::kSparkle;
     const float u1 = vael::nextRandom (random);
     const float durationSeconds = sparkle ? 0.025f + 0.06f * u1 : 0.12f + 0.3f * p.bloom + 0.12f * u1;
@@ -187,7 +191,9 @@ void GrainCloud::spawnGrain (uint8_t kind, const BlockParameters& p, bool frozen
 
     const float u3 = vael::nextRandom (random);
     const float cents = (3.0f + 18.0f * p.swirl + 9.0f * m) * (2.0f * u3 - 1.0f);
-    const float rate = ratio * std::exp2 (cents / 1200.0f);
+    const float rate = ratio * std::exp2 (cents / 1200.0f) * pitchRatio;
+    if (rate > kMaxGrainRate)
+        return false;
 
     const float u4 = vael::nextRandom (random);
     const auto need = (int64_t) (rate * durationSamples);
@@ -202,7 +208,7 @@ void GrainCloud::spawnGrain (uint8_t kind, const BlockParameters& p, bool frozen
         start = totalWritten - (int64_t) (u4 * (0.02f + 0.5f * p.swirl) * fs) - (need + kGuardSamples);
     }
     if (start < 0 || totalWritten - start > captureLength - kGuardSamples)
-        return;
+        return false;
 
     const float u5 = vael::nextRandom (random);
     const float spread = (0.3f + 0.65f * p.swirl) * (sparkle ? 1.0f : 0.8f) + 0.5f * m;
@@ -210,7 +216,6 @@ void GrainCloud::spawnGrain (uint8_t kind, const BlockParameters& p, bool frozen
     // Long grains overlap; their gain falls with the expected number sounding at once.
     const float density = sparkle ? 1.0f : std::max ((6.0f + 20.0f * p.bloom) * durationSamples / fs, 1.0f);
 
-    Grain& g = *slot;
     g.active = true;
     g.kind = kind;
     g.rate = rate;
@@ -222,7 +227,7 @@ void GrainCloud::spawnGrain (uint8_t kind, const BlockParameters& p, bool frozen
     g.startLeft = g.endLeft = std::cos (pan * kHalfPi);
     g.startRight = g.endRight = std::sin (pan * kHalfPi);
 
-    if (sparkle && m > 0.0f)
+    if (panTravels && sparkle && m > 0.0f)
     {
         const float h = vael::massiveShape (m);
         if (h > 0.0f)
@@ -235,6 +240,7 @@ void GrainCloud::spawnGrain (uint8_t kind, const BlockParameters& p, bool frozen
             g.endRight = std::sin (endPan * kHalfPi);
         }
     }
+    return true;
 }
 
 float GrainCloud::read (int32_t ring, double position) const noexcept
@@ -249,25 +255,26 @@ float GrainCloud::read (int32_t ring, double position) const noexcept
     return a + (b - a) * (float) (position - k);
 }
 
+void GrainCloud::renderGrain (Grain& g, float& left, float& right) const noexcept
+{
+    const float p = g.age / g.length;
+    const float envelope = g.kind == Grain::kLong
+                               ? raisedSineWindow (p)
+                               : std::exp (-4.0f * p) * std::min (g.age / (kSparkleAttackSeconds * fs), 1.0f) * (1.0f - p);
+    const float v = read (g.ring, g.readPosition) * envelope * g.gain;
+    left += v * (g.startLeft + p * (g.endLeft - g.startLeft));
+    right += v * (g.startRight + p * (g.endRight - g.startRight));
+    g.readPosition += (double) g.rate;
+    g.age += 1.0f;
+    if (g.age >= g.length)
+        g.active = false;
+}
+
 void GrainCloud::render (float& left, float& right) noexcept
 {
-    const float attackSamples = kSparkleAttackSeconds * fs;
     for (auto& g : grains)
-    {
-        if (! g.active)
-            continue;
-        const float p = g.age / g.length;
-        const float envelope = g.kind == Grain::kLong
-                                   ? raisedSineWindow (p)
-                                   : std::exp (-4.0f * p) * std::min (g.age / attackSamples, 1.0f) * (1.0f - p);
-        const float v = read (g.ring, g.readPosition) * envelope * g.gain;
-        left += v * (g.startLeft + p * (g.endLeft - g.startLeft));
-        right += v * (g.startRight + p * (g.endRight - g.startRight));
-        g.readPosition += (double) g.rate;
-        g.age += 1.0f;
-        if (g.age >= g.length)
-            g.active = false;
-    }
+        if (g.active)
+            renderGrain (g, left, right);
 }
 
 void GrainCloud::highPass (float inLeft, float inRight, float& outLeft, float& outRight) noexcept

@@ -20,6 +20,8 @@ public:
     // Grains always end this far before the newest captured sample, so interpolation never reads unwritten data.
     static constexpr int32_t kGuardSamples = 16;
     static constexpr float kSpawnLevel = 0.0005f; // below this bloom level an unfrozen cloud stops spawning
+    // A grain reading faster than this would alias; the cloud's own never reach it, a play voice's may.
+    static constexpr float kMaxGrainRate = 4.5f;
 
     void prepare (float sampleRate);
     // Rings, filter states, grains, counters and timers to zero; the high-pass design stays.
@@ -42,8 +44,14 @@ public:
     // One sample of both spawn timers; the engine calls it only while the cloud may spawn.
     void runSpawnTimers (const BlockParameters& p, bool frozen, uint32_t& random) noexcept;
     void spawnGrain (uint8_t kind, const BlockParameters& p, bool frozen, uint32_t& random) noexcept;
+    // Starts g reading the rings, transposed by pitchRatio (a play voice's note); false when no grain fits.
+    // Only the cloud's own sparkles may travel across the stereo field.
+    bool startGrain (Grain& g, uint8_t kind, const BlockParameters& p, bool frozen, float pitchRatio, bool panTravels,
+                     uint32_t& random) const noexcept;
     // Adds every active grain into (left, right) and advances it.
     void render (float& left, float& right) noexcept;
+    // One sample of one active grain, also for the play voices' grains.
+    void renderGrain (Grain& g, float& left, float& right) const noexcept;
     void highPass (float inLeft, float inRight, float& outLeft, float& outRight) noexcept;
 
     void switchOffGrains() noexcept;

@@ -8,6 +8,7 @@
 namespace vael
 {
 constexpr float kTwoPi = 6.28318530717958647692f;
+constexpr double kTwoPiDouble = 6.28318530717958647692;
 
 // One-pole coefficient that reaches 63 % of a step in `seconds`.
 inline float timeCoefficient (float seconds, float sampleRate) noexcept
@@ -45,6 +46,17 @@ inline float softClip (float x) noexcept
     x = std::clamp (x, -3.0f, 3.0f);
     const float x2 = x * x;
     return x * (x2 + 27.0f) / (9.0f * x2 + 27.0f);
+}
+
+// A phase in radians moved by less than a turn, brought back into [0, 2π). Slow rotations are kept in
+// double precision: their per-sample steps are far below a float's resolution near 2π.
+inline double wrapRadians (double phase) noexcept
+{
+    if (phase >= kTwoPiDouble)
+        return phase - kTwoPiDouble;
+    if (phase < 0.0)
+        return phase + kTwoPiDouble;
+    return phase;
 }
 
 // 32-bit xorshift (13, 17, 5); a draw is (x >> 8)·2^-24, in [0, 1).

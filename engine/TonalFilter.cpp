@@ -13,23 +13,23 @@ constexpr float kMinDenominator = 1e-20f;
 // Four frames overlap per window and the squared square-root Hann windows sum to 2.
 constexpr float kOverlapGain = 0.5f;
 
-// Replaces one value of an ascending run with another and restores the order.
+// Replaces one value of an ascending run with another, shifting the values between the two places.
 void replaceSorted (float* run, int32_t length, float oldValue, float newValue) noexcept
 {
     int32_t j = 0;
     while (j < length - 1 && run[j] != oldValue)
         ++j;
+    if (newValue > run[j])
+    {
+        for (; j < length - 1 && run[j + 1] < newValue; ++j)
+            run[j] = run[j + 1];
+    }
+    else
+    {
+        for (; j > 0 && run[j - 1] > newValue; --j)
+            run[j] = run[j - 1];
+    }
     run[j] = newValue;
-    while (j > 0 && run[j - 1] > run[j])
-    {
-        std::swap (run[j - 1], run[j]);
-        --j;
-    }
-    while (j < length - 1 && run[j + 1] < run[j])
-    {
-        std::swap (run[j + 1], run[j]);
-        ++j;
-    }
 }
 } // namespace
 

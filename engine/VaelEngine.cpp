@@ -53,7 +53,17 @@ void VaelEngine::prepare (float sampleRate)
     highBandCoefficient = vael::cutoffCoefficient (4000.0f, fs);
     bypassFadeStep = 1.0f / (0.02f * fs);
 
+    echo.prepare (fs);
+    shimmer.prepare (fs);
+    deep.prepare (fs);
+    ghost.prepare (fs);
+    for (auto& ring : dryRings)
+        ring.prepare ((int32_t) fs + 12);
+    ghostFadeStep = 1.0f / (0.008f * fs);
+
     toneCache = -2.0f;
+    massiveDeep.dryOnly = true;
+    massiveDeep.prepare (fs);
     for (auto& filter : massiveDeepLowPass)
         designLowPass (filter, 100.0f, fs);
     massiveStage.prepare (fs);
@@ -73,7 +83,9 @@ void VaelEngine::prepare (float sampleRate)
             frozenBuffer.samples.resize (frozenLength, 0.0f);
     }
 
+    playVoices.prepare (fs, playAttackTime, playReleaseTime);
     bloomFadeCoefficient = vael::timeCoefficient (0.25f, fs);
+    samplePlayer.prepare (fs);
 
     recordBuffer.assign ((size_t) (10.0f * fs) + 16, 0.0f);
     recordState.exchange (0);
@@ -108,13 +120,22 @@ void VaelEngine::reset() noexcept
 
     bloomBank.reset();
     reverb.reset();
+    echo.reset();
+    shimmer.reset();
+    deep.reset();
+    ghost.reset();
     ghostFade = 1.0f;
+    massiveDeep.reset();
     for (auto& filter : massiveDeepLowPass)
         filter.clearState();
 
     frozen = false;
     inputLevel = 0.0f;
     bloomLevel = 0.0f;
+
+    playVoices.silenceAll();
+    samplePlayer.silenceAll();
+    samplePlayer.sampleMode = false;
 
     playMode = false;
     velocity.fill (0.0f);
@@ -169,6 +190,48 @@ void VaelEngine::setChordsAndPicks (const BlockParameters& p, int& allowedClasse
     }
 }
 
+void VaelEngine::updatePlayMode (const BlockParameters& p) noexcept
+{
+    const bool wanted = p.play && frozen && samplePlayer.currentLength == 0;
+    if (wanted && ! playMode)
+    {
+        playMode = true;
+        int64_t unfolded = freezeRoot;
+        if (freezeRoot < 0)
+        {
+            int lowest = -1;
+            for (int pitchClass = 0; pitchClass < 12 && lowest < 0; ++pitchClass)
+                if ((chordMask >> pitchClass) & 1)
+                    lowest = pitchClass;
+            unfolded = ((chords && lowest >= 0) ? lowest : root) + 60;
+        }
+        playRoot = PlayVoices::foldRoot (unfolded);
+        for (int key = 0; key < VoiceBank::kNumKeys; ++key)
+            if (velocity[(size_t) key] > 0.0f)
+                playNoteOn (key, velocity[(size_t) key]);
+    }
+    else if (! wanted && playMode)
+    {
+        playMode = false;
+        playVoices.cutAll();
+    }
+}
+
+void VaelEngine::setSustain (bool down) noexcept
+{
+    sustain = down;
+    if (down)
+        return;
+    playVoices.liftSustain (velocity);
+    samplePlayer.liftSustain (velocity);
+}
+
+void VaelEngine::releaseNote (int note) noexcept
+{
+    playVoices.releaseNote (note, sustain);
+    samplePlayer.releaseNote (note, sustain);
+}
+
 void VaelEngine::updateFreeze (const BlockParameters& p) noexcept
 {
     if (p.freeze && ! frozen)
@@ -202,7 +265,12 @@ void VaelEngine::updateFreeze (const BlockParameters& p) noexcept
                 {
                     freezeRoot = frozenBuffer.root;
                     frozen = true;
-                    playMode = false;
+                    if (playMode)
+                    {
+                        // The next block enters play mode again from the restored root.
+                        playMode = false;
+                        playVoices.cutAll();
+                    }
                 }
             }
         }
@@ -280,7 +348,12 @@ void VaelEngine::setOutputStages (const BlockParameters& p) noexcept
         outputGainPending = false;
     }
 
+    // The duck gain 10^(-depth·Z/20), Z = (20·log10(envelope) + 42)/24, is envelope^(-depth/24) times a
+    // constant between the two knees: one pow per sample instead of a log and a pow.
     duckDepthDb = 20.0f * std::clamp (p.duck, 0.0f, 1.0f);
+    duckExponent = -duckDepthDb / 24.0f;
+    duckScale = std::pow (10.0f, -duckDepthDb * kDuckStartDb / 480.0f);
+    duckFullGain = std::pow (10.0f, -duckDepthDb / 20.0f);
 }
 
 void VaelEngine::tiltTone (float& tL, float& tR) noexcept
@@ -297,14 +370,12 @@ void VaelEngine::followDuck (float O) noexcept
 {
     // Ducking starts at an input of -42 dBFS and reaches its full depth at -18 dBFS.
     constexpr float kDuckFloor = 0.0079f;
+    constexpr float kDuckFullLevel = 0.12589254f; // -18 dBFS
     const float level = std::abs (O);
     duckEnvelope += (level - duckEnvelope) * (level > duckEnvelope ? duckAttack : duckRelease);
     float g = 1.0f;
     if (duckDepthDb > 0.0f && duckEnvelope > kDuckFloor)
-    {
-        const float Z = std::clamp ((20.0f * std::log10 (duckEnvelope) + 42.0f) / 24.0f, 0.0f, 1.0f);
-        g = std::pow (10.0f, -duckDepthDb * Z / 20.0f);
-    }
+        g = duckEnvelope >= kDuckFullLevel ? duckFullGain : std::min (duckScale * std::pow (duckEnvelope, duckExponent), 1.0f);
     duckGain += (g - duckGain) * (g < duckGain ? duckDown : duckUp);
 }
 
@@ -316,6 +387,43 @@ float VaelEngine::limit (float x) noexcept
     if (magnitude <= kKnee)
         return x;
     return std::copysign (kKnee + kRange * std::tanh ((magnitude - kKnee) / kRange), x);
+}
+
+void VaelEngine::runGhostDryPath (float& L, float& R, float& gL, float& gR) noexcept
+{
+    if (! dryRingsCleared)
+    {
+        // A new run: neither the old dry signal nor the ghost's old swells may come back.
+        for (auto& ring : dryRings)
+            ring.clear();
+        ghost.reset();
+        dryRingsCleared = true;
+    }
+    dryRings[0].write (L);
+    dryRings[1].write (R);
+
+    // Switching fades the output out, changes the delay at silence, and fades back in.
+    if (ghostActive != ghostSwitchOn)
+    {
+        ghostFade -= ghostFadeStep;
+        if (ghostFade <= 0.0f)
+        {
+            ghostFade = 0.0f;
+            ghostActive = ghostSwitchOn;
+        }
+    }
+    else if (ghostFade < 1.0f)
+    {
+        ghostFade = std::min (1.0f, ghostFade + ghostFadeStep);
+    }
+
+    if (ghostActive)
+    {
+        ghost.process (L, R, gL, gR);
+        const int32_t oneSecond = (int32_t) fs + 1; // counted from the sample just written
+        L = dryRings[0].tap (oneSecond);
+        R = dryRings[1].tap (oneSecond);
+    }
 }
 
 void VaelEngine::process (float* left, float* right, int numSamples, const BlockParameters* parameters) noexcept
@@ -348,7 +456,14 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
 
     updateFreeze (p);
 
+    // 6. Sound hand-over from the message thread.
+    samplePlayer.swapPending();
+
     setBloomNotes (p, allowedClasses);
+
+    // 9. Play mode. 10. Sample mode.
+    updatePlayMode (p);
+    samplePlayer.beginBlock (p, velocity, voiceStamp);
 
     const int32_t localRecordState = recordState.load();
     int32_t localRecordCount = recordCount.load();
@@ -361,18 +476,32 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
     mix.target = std::clamp (p.mix, 0.0f, 1.0f);
 
     echoAmount = std::clamp (p.echo, 0.0f, 1.0f);
+    echo.massive = m;
+    echo.setParameters (echoAmount, p.echoTime, p.bpm, p.barLength);
     shimmerAmount = std::clamp (p.shimmer, 0.0f, 1.0f);
+    shimmer.massive = m;
+    shimmer.setParameters (shimmerAmount, p.shimmerHeight, p.bpm);
     deepAmount = std::clamp (p.deep, 0.0f, 1.0f);
+    deep.setParameters (deepAmount, p.deepTail, p.bpm);
     ghostAmount = std::clamp (p.ghost, 0.0f, 1.0f);
+    ghost.setParameters (ghostAmount, p.ghostSwell, p.bpm);
+    ghostSwitchOn = p.ghostOn;
+
+    const float G = vael::massiveShape (m);
+    massiveDeep.setParameters (0.75f * G, DeepMoon::kSub, p.bpm);
 
     dryToReverb.target = frozen ? 0.0f : 1.0f;
 
     const float focusStep = 1.0f - std::exp (-(float) std::max (numSamples, 0) / (0.3f * fs));
     for (int i = 0; i < kNumMoons; ++i)
         focusWeights[(size_t) i] += ((p.hoveredMoon == i ? kHoveredMoonSpeed : 1.0f) - focusWeights[(size_t) i]) * focusStep;
+    echo.focus = focusWeights[0];
+    shimmer.focus = focusWeights[1];
+    deep.focus = focusWeights[2];
+    ghost.focus = focusWeights[3];
 
     setOutputStages (p);
-    massiveStage.setShape (vael::massiveShape (m));
+    massiveStage.setShape (G);
 
     cloud.setBlockRates (p);
     glitter.setGain (p);
@@ -388,8 +517,21 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
         if (localRecordState == 1 && localRecordCount < recordLength)
             recordBuffer[(size_t) localRecordCount++] = 0.5f * (L + R);
 
-        // 3. Sample voices.
+        // 3. Sample voices: the user's sound becomes part of the input of everything below.
+        if (samplePlayer.activeCount >= 1)
+        {
+            float sampleLeft = 0.0f, sampleRight = 0.0f;
+            samplePlayer.render (sampleLeft, sampleRight, p, grainRandom, playVoices.cutStep);
+            L += sampleLeft;
+            R += sampleRight;
+        }
+
         // 4. Ghost dry path.
+        float gL = 0.0f, gR = 0.0f;
+        if (ghostSwitchOn || ghostActive || ghostFade < 1.0f)
+            runGhostDryPath (L, R, gL, gR);
+        else
+            dryRingsCleared = false;
         const float dryL = L, dryR = R;
 
         // 5. Mono analysis input and its levels.
@@ -405,7 +547,9 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
         br *= kBloomGain;
         if (bankBoost != 1.0f || bankBoostTarget != 1.0f)
         {
-            bankBoost = snapTo (bankBoost + (bankBoostTarget - bankBoost) * kBankBoostStep, bankBoostTarget, kBankBoostSnap);
+            // A step too small to change the float would stall short of the target for ever: snap then too.
+            const float stepped = bankBoost + (bankBoostTarget - bankBoost) * kBankBoostStep;
+            bankBoost = stepped == bankBoost ? bankBoostTarget : snapTo (stepped, bankBoostTarget, kBankBoostSnap);
             bl *= bankBoost;
             br *= bankBoost;
         }
@@ -445,7 +589,10 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
         float cl = 0.0f, cr = 0.0f;
         cloud.render (cl, cr);
 
-        // 13. Play voices.
+        // 13. Play voices, also after play mode until the last has faded.
+        if (playVoices.activeCount >= 1)
+            playVoices.render (cl, cr, p, cloud, grainRandom, fs);
+
         // 14. Cloud high-pass.
         float hl = 0.0f, hr = 0.0f;
         cloud.highPass (cl, cr, hl, hr);
@@ -466,8 +613,19 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
         float tL = kTailCeiling * vael::softClip (revL + 0.9f * hl + 0.8f * bl);
         float tR = kTailCeiling * vael::softClip (revR + 0.9f * hr + 0.8f * br);
 
-        // 19. Moons. 20. Massive deep.
+        // 19. Moons.
         float mL = 0.0f, mR = 0.0f;
+        echo.process (O, mL, mR);
+        shimmer.process (O, mL, mR);
+        deep.process (O, mL, mR);
+        mL += gL;
+        mR += gR;
+
+        // 20. Massive deep, kept below 100 Hz.
+        float dL = 0.0f, dR = 0.0f;
+        massiveDeep.process (O, dL, dR);
+        mL += massiveDeepLowPass[1].process (massiveDeepLowPass[0].process (dL));
+        mR += massiveDeepLowPass[3].process (massiveDeepLowPass[2].process (dR));
 
         // 21. Tone, duck, mix, massive stage, output gain and the ghost fade.
         tiltTone (tL, tR);

@@ -3,15 +3,22 @@
 
 #include "BlockParameters.h"
 #include "BloomBank.h"
+#include "DeepMoon.h"
+#include "DelayLine.h"
+#include "EchoMoon.h"
 #include "FdnReverb.h"
 #include "Filters.h"
 #include "FrozenBuffer.h"
+#include "GhostMoon.h"
 #include "GlitterFeedback.h"
 #include "GrainCloud.h"
 #include "KeyFinder.h"
 #include "MassiveStage.h"
 #include "PitchTracker.h"
+#include "PlayVoices.h"
+#include "SamplePlayer.h"
 #include "ScaleTable.h"
+#include "ShimmerMoon.h"
 
 #include <array>
 #include <atomic>
@@ -30,6 +37,7 @@ public:
     static constexpr float kConfidentNote = 0.5f; // tracker confidence above which a note counts
     static constexpr float kConfidentNoteLevel = 0.002f; // input level above which a note counts
     static constexpr int kScopeSize = 8192;
+    static constexpr float kDuckStartDb = 42.0f; // ducking begins at -42 dBFS
     static constexpr float kMassiveRest = 0.0001f; // the smoothed massive at or below which its stage is off
 
     VaelEngine() = default;
@@ -43,10 +51,21 @@ public:
 
     float getSampleRate() const noexcept { return fs; }
 
+    // Called by the MIDI intake between blocks.
+    void setSustain (bool down) noexcept;
+    void playNoteOn (int note, float velocity) noexcept { playVoices.noteOn (note, velocity, playRoot, voiceStamp); }
+    void sampleNoteOn (int note, float velocity) noexcept { samplePlayer.noteOn (note, velocity, voiceStamp); }
+    // A key went up: its voices fade, or wait for the pedal while it is down.
+    void releaseNote (int note) noexcept;
+
     float playAttackTime = 0.12f;
     float playReleaseTime = 0.5f;
 
     FrozenBuffer frozenBuffer;
+
+    PlayVoices playVoices;
+    // The user's own sound and its voices; load and clear run on the message thread.
+    SamplePlayer samplePlayer;
 
     // Recording of the input for the user's own sound: 0 idle, 1 recording, 2 full.
     std::atomic<int32_t> recordState { 0 };
@@ -72,12 +91,26 @@ public:
     GrainCloud cloud;
     GlitterFeedback glitter;
 
-    BloomBank bloomBank;
-    FdnReverb reverb; // the main tail
-
     PitchTracker pitchTracker;
     KeyFinder keyFinder;
 
+    BloomBank bloomBank;
+    FdnReverb reverb; // the main tail
+
+    EchoMoon echo;
+    ShimmerMoon shimmer;
+    DeepMoon deep;
+    GhostMoon ghost;
+
+    // The ghost's late dry path: while it is active the dry signal is one second late.
+    std::array<DelayLine, 2> dryRings;
+    bool ghostSwitchOn = false; // the block's "ghostOn"
+    bool ghostActive = false; // the state the dry path is in
+    bool dryRingsCleared = false;
+    float ghostFadeStep = 0.01f;
+
+    // The massive stage's own deep moon, dry only, that adds a sub-octave under the moons.
+    DeepMoon massiveDeep;
     // Low-passes on the massive deep's sub, two in series per channel, left first.
     std::array<Biquad, 4> massiveDeepLowPass;
     MassiveStage massiveStage;
@@ -111,6 +144,7 @@ public:
     float duckGain = 1.0f;
     float duckAttack = 1.0f, duckRelease = 1.0f, duckDown = 1.0f, duckUp = 1.0f;
     float duckDepthDb = 0.0f;
+    float duckExponent = 0.0f, duckScale = 1.0f, duckFullGain = 1.0f;
 
     float bypassFade = 0.0f;
     float bypassFadeStep = 0.001f;
@@ -128,12 +162,14 @@ public:
 private:
     void setKeyOfBlock (const BlockParameters& p) noexcept;
     void setChordsAndPicks (const BlockParameters& p, int& allowedClasses) noexcept;
+    void updatePlayMode (const BlockParameters& p) noexcept;
     void updateFreeze (const BlockParameters& p) noexcept;
     void setBloomNotes (const BlockParameters& p, int allowedClasses) noexcept;
     void setMainReverb (const BlockParameters& p, float m) noexcept;
     void setOutputStages (const BlockParameters& p) noexcept;
     void tiltTone (float& tL, float& tR) noexcept;
     void followDuck (float O) noexcept;
+    void runGhostDryPath (float& L, float& R, float& gL, float& gR) noexcept;
     static float limit (float x) noexcept;
 
     // The output gain jumps to the coming block's value after a reset instead of gliding from unity.

@@ -6,30 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 
 using namespace testing_support;
-
-namespace
-{
-StereoSignal noise (size_t n, float amplitude, uint32_t seed = 0x9e3779b9u)
-{
-    StereoSignal s (n);
-    for (size_t i = 0; i < n; ++i)
-    {
-        s.left[i] = amplitude * (2.0f * vael::nextRandom (seed) - 1.0f);
-        s.right[i] = amplitude * (2.0f * vael::nextRandom (seed) - 1.0f);
-    }
-    return s;
-}
-
-float peak (const StereoSignal& s, size_t begin = 0, size_t end = SIZE_MAX)
-{
-    float p = 0.0f;
-    for (size_t i = begin; i < std::min (end, s.size()); ++i)
-        p = std::max ({ p, std::abs (s.left[i]), std::abs (s.right[i]) });
-    return p;
-}
-} // namespace
 
 TEST (OutputStages, BypassGivesTheDryInputBitForBitFromTheEndOfItsFade)
 {
@@ -182,4 +161,91 @@ TEST (OutputStages, ResetReturnsEveryOutputStageToRest)
     StereoSignal silence (24000);
     renderInBlocks (*engine, silence, p);
     EXPECT_EQ (peak (silence), 0.0f);
+}
+
+namespace
+{
+// The output of the whole engine for one noise input; every stage upstream of the mix is deterministic.
+StereoSignal renderNoise (const BlockParameters& p, size_t samples = 48000)
+{
+    auto engine = makePreparedEngine();
+    auto signal = noise (samples, 0.5f);
+    renderInBlocks (*engine, signal, p);
+    return signal;
+}
+
+double amplitudeAt (const std::vector<float>& x, size_t begin, float frequencyHz)
+{
+    const double w = 2.0 * 3.14159265358979 * frequencyHz / 48000.0;
+    const double c = 2.0 * std::cos (w);
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = begin; i < x.size(); ++i)
+    {
+        const double s0 = x[i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return std::sqrt (s1 * s1 + s2 * s2 - c * s1 * s2);
+}
+} // namespace
+
+TEST (OutputStages, TheMixLawAddsTheTailAndTheDry)
+{
+    BlockParameters p;
+    p.mix = 0.0f;
+    const auto dry = renderNoise (p);
+    p.mix = 1.0f;
+    const auto tail = renderNoise (p);
+    // At 0.5 both are at full level; at 0.25 the tail is at half; at 0.75 the dry at a quarter.
+    struct Case { float mix; float tailGain; float dryGain; };
+    for (const auto& c : { Case { 0.5f, 1.0f, 1.0f }, Case { 0.25f, 0.5f, 1.0f }, Case { 0.75f, 1.0f, 0.25f } })
+    {
+        p.mix = c.mix;
+        const auto mixed = renderNoise (p);
+        for (size_t i = 40000; i < mixed.size(); i += 7)
+            // The float smoother settles a little short of its target.
+            ASSERT_NEAR (mixed.left[i], c.tailGain * tail.left[i] + c.dryGain * dry.left[i], 3e-4f) << "mix " << c.mix << " sample " << i;
+    }
+}
+
+TEST (OutputStages, ToneTiltsTheTail)
+{
+    BlockParameters p;
+    p.mix = 1.0f;
+    const auto flat = renderNoise (p, 96000);
+    struct Case { float tone; float lowDb; float highDb; };
+    for (const auto& c : { Case { 0.5f, -1.5f, 3.0f }, Case { 1.0f, -3.0f, 6.0f }, Case { -0.5f, 0.0f, -6.0f } })
+    {
+        p.tone = c.tone;
+        const auto tilted = renderNoise (p, 96000);
+        // The split is a one-pole low-pass at 900 Hz: what a bin hears is a blend of both gains.
+        const auto expectedDb = [&] (float frequencyHz) {
+            const double a = 1.0 - std::exp (-2.0 * 3.14159265358979 * 900.0 / 48000.0);
+            const std::complex<double> z = std::polar (1.0, -2.0 * 3.14159265358979 * frequencyHz / 48000.0);
+            const std::complex<double> low = a / (1.0 - (1.0 - a) * z);
+            const double gLow = std::pow (10.0, c.lowDb / 20.0), gHigh = std::pow (10.0, c.highDb / 20.0);
+            return 20.0 * std::log10 (std::abs (gLow * low + gHigh * (1.0 - low)));
+        };
+        for (float frequencyHz : { 60.0f, 12000.0f })
+        {
+            const double measuredDb = 20.0 * std::log10 (amplitudeAt (tilted.left, 48000, frequencyHz) / amplitudeAt (flat.left, 48000, frequencyHz));
+            EXPECT_NEAR (measuredDb, expectedDb (frequencyHz), 0.3) << "tone " << c.tone << " at " << frequencyHz << " Hz";
+        }
+    }
+}
+
+TEST (OutputStages, TheMassiveDeepJoinsOnlyAboveMassiveHalfway)
+{
+    for (float massive : { 0.3f, 1.0f })
+    {
+        auto engine = makePreparedEngine();
+        BlockParameters p;
+        p.massive = massive;
+        auto signal = sine (80.0f, 1.0f);
+        renderInBlocks (*engine, signal, p);
+        if (massive < 0.45f)
+            EXPECT_EQ (engine->massiveDeep.level, 0.0f);
+        else
+            EXPECT_GT (engine->massiveDeep.level, 1e-4f);
+    }
 }

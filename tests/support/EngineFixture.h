@@ -1,9 +1,12 @@
 // Shared helpers for engine tests: a prepared engine and block-wise rendering of signals.
 #pragma once
 
+#include "SignalMath.h"
 #include "VaelEngine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -44,6 +47,27 @@ inline StereoSignal sine (float frequencyHz, float seconds, float sampleRate = 4
     return s;
 }
 
+// Independent white noise on each channel, uniform in ±amplitude.
+inline StereoSignal noise (size_t n, float amplitude, uint32_t seed = 0x9e3779b9u)
+{
+    StereoSignal s (n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        s.left[i] = amplitude * (2.0f * vael::nextRandom (seed) - 1.0f);
+        s.right[i] = amplitude * (2.0f * vael::nextRandom (seed) - 1.0f);
+    }
+    return s;
+}
+
+// The largest magnitude on either channel in [begin, end).
+inline float peak (const StereoSignal& s, size_t begin = 0, size_t end = SIZE_MAX)
+{
+    float p = 0.0f;
+    for (size_t i = begin; i < std::min (end, s.size()); ++i)
+        p = std::max ({ p, std::abs (s.left[i]), std::abs (s.right[i]) });
+    return p;
+}
+
 inline float rms (const std::vector<float>& x, size_t begin, size_t end)
 {
     double sum = 0.0;
@@ -67,6 +91,28 @@ inline double goertzelPower (const std::vector<float>& x, size_t begin, size_t e
     const double n = (double) (end - begin);
     return (s1 * s1 + s2 * s2 - c * s1 * s2) / (n * n);
 }
+
+// The power-weighted mean frequency between lowHz and highHz of a Hann-windowed stretch: the pitch of a
+// tone whose partial grains have smeared into a band, and to a fraction of a cent that of a steady tone.
+inline float meanFrequencyHz (const std::vector<float>& x, size_t begin, size_t end, float sampleRate, float lowHz, float highHz)
+{
+    const size_t n = end - begin;
+    std::vector<float> windowed (n);
+    for (size_t i = 0; i < n; ++i)
+        windowed[i] = x[begin + i] * (float) (0.5 - 0.5 * std::cos (6.283185307179586 * (double) i / (double) (n - 1)));
+
+    const double step = sampleRate / (double) n; // one bin
+    double sum = 0.0, weighted = 0.0;
+    for (double hz = lowHz; hz <= highHz; hz += step)
+    {
+        const double p = goertzelPower (windowed, 0, n, hz, sampleRate);
+        sum += p;
+        weighted += p * hz;
+    }
+    return sum > 0.0 ? (float) (weighted / sum) : 0.0f;
+}
+
+inline float centsBetween (float hz, float referenceHz) { return 1200.0f * std::log2 (hz / referenceHz); }
 
 inline bool allFinite (const StereoSignal& s)
 {

@@ -1,0 +1,223 @@
+// The echo moon's settings, feedback loop, Unwind smear, rotating pan and pulse counter.
+#include "EchoMoon.h"
+
+#include "SignalMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Beats of the host tempo by "echoTime" index; the bar and Unwind choices have none of their own.
+constexpr float kNoteBeats[EchoMoon::kUnwindIndex] = { 0.25f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f, 0.0f };
+constexpr float kSilentAmount = 0.0005f;
+constexpr float kSilentLevel = 1.0e-6f;
+constexpr int32_t kPanInterval = 32;
+constexpr float kBeatsPerTurn = 128.0f;
+constexpr float kHalfPi = 1.57079632679489662f;
+constexpr float kTapGrowth = 1.22f;
+constexpr float kPulseGapSeconds = 0.08f;
+
+double clampedBeatSeconds (double bpm) noexcept { return 60.0 / std::clamp (bpm, 30.0, 300.0); }
+} // namespace
+
+void EchoMoon::Ring::write (float x) noexcept
+{
+    line.write (x);
+    if (fresh < line.size)
+        ++fresh;
+}
+
+float EchoMoon::Ring::read (float delay) const noexcept
+{
+    const float d = std::max (delay, 1.0f);
+    const auto whole = (int32_t) d;
+    const float fraction = d - (float) whole;
+    const float a = whole <= fresh ? line.tap (whole) : 0.0f;
+    const float b = whole + 1 <= fresh ? line.tap (whole + 1) : 0.0f;
+    return a + (b - a) * fraction;
+}
+
+void EchoMoon::prepare (float sampleRate)
+{
+    rate = sampleRate;
+    lastAmount = -1.0f;
+    delayRing.line.prepare (12 + (int32_t) (kMaxDelaySeconds * rate));
+    smearRing.line.prepare ((int32_t) (kSmearSeconds * rate) + 4);
+    delayInitialised = false;
+    currentDelay = targetDelay = 0.5f * rate;
+    delaySmoothing = 1.0f - std::exp (-1.0f / std::max (0.3f * rate, 1.0f));
+    loopLowpass = vael::cutoffCoefficient (4200.0f, rate);
+    loopHighpass = vael::cutoffCoefficient (160.0f, rate);
+    smearHighpass = loopHighpass;
+    reset();
+}
+
+void EchoMoon::reset() noexcept
+{
+    for (auto* ring : { &delayRing, &smearRing })
+    {
+        ring->line.clear();
+        ring->fresh = ring->line.size;
+    }
+    loopLowState = loopHighState = smearState = 0.0f;
+    levelFast = levelSlow = 0.0f;
+    samplesSincePulse = 1.0e9f;
+    lfoCounter = 0;
+    resting = false;
+}
+
+void EchoMoon::setParameters (float newAmount, int timeIndex, double bpm, double barQuarters) noexcept
+{
+    timeIndex = std::clamp (timeIndex, 0, kUnwindIndex);
+    if (newAmount == lastAmount && timeIndex == lastTimeIndex && bpm == lastBpm && barQuarters == lastBarQuarters)
+        return;
+    lastAmount = newAmount;
+    lastTimeIndex = timeIndex;
+    lastBpm = bpm;
+    lastBarQuarters = barQuarters;
+
+    unwind = timeIndex == kUnwindIndex;
+    amount = unwind ? 0.0f : newAmount;
+    unwindAmount = unwind ? newAmount : 0.0f;
+    feedback = 0.18f + 0.55f * newAmount;
+
+    const auto beat = (float) clampedBeatSeconds (bpm);
+    if (! unwind)
+    {
+        const float beats = timeIndex == kBarIndex ? (float) barQuarters : kNoteBeats[timeIndex];
+        targetDelay = std::min (beats * beat, kMaxDelaySeconds) * rate;
+        if (! delayInitialised)
+        {
+            currentDelay = targetDelay;
+            delayInitialised = true;
+        }
+    }
+
+    // Unwind: taps an eighth of a beat apart, each gap 1.22 times the last, all within the smear ring.
+    const float gainBase = 0.7f + 0.22f * newAmount;
+    float step = beat / 8.0f * rate;
+    float sum = 0.0f;
+    tapCount = 0;
+    for (int i = 0; i < kMaxTaps; ++i)
+    {
+        sum += step;
+        if (sum > 4.0f * rate)
+            break;
+        tapTime[(size_t) i] = sum;
+        tapGain[(size_t) i] = std::pow (gainBase, (float) i);
+        tapCount = i + 1;
+        step *= kTapGrowth;
+    }
+
+    rotationRate = vael::kTwoPi / (rate * beat * kBeatsPerTurn);
+}
+
+void EchoMoon::wake() noexcept
+{
+    // The rings stood still while resting: what they hold is from before the moon was switched off.
+    resting = false;
+    delayRing.fresh = 0;
+    smearRing.fresh = 0;
+    loopLowState = loopHighState = smearState = 0.0f;
+}
+
+void EchoMoon::updatePan() noexcept
+{
+    pan = 0.5f + (float) std::cos (phase) * (0.45f + 0.05f * massive);
+    const float g = 0.9f * std::sqrt (std::max (amount, heldAmount));
+    gainLeft = std::cos (pan * kHalfPi) * g;
+    gainRight = std::sin (pan * kHalfPi) * g;
+    const float spread = 0.22f + 0.2f * massive;
+    const float centre = (pan - 0.5f) * 0.55f + 0.5f;
+    const float even = std::clamp (centre - spread, 0.0f, 1.0f);
+    const float odd = std::clamp (centre + spread, 0.0f, 1.0f);
+    tapPanLeft = { std::cos (even * kHalfPi), std::cos (odd * kHalfPi) };
+    tapPanRight = { std::sin (even * kHalfPi), std::sin (odd * kHalfPi) };
+}
+
+void EchoMoon::smear (float& left, float& right, float& level) noexcept
+{
+    const float g = 0.9f * std::sqrt (std::max (unwindAmount, heldUnwindAmount));
+    float sumL = 0.0f, sumR = 0.0f, sumAbs = 0.0f;
+    for (int i = 0; i < tapCount; ++i)
+    {
+        float v = smearRing.read (tapTime[(size_t) i]) * tapGain[(size_t) i];
+        if (i >= 3)
+            v *= 1.0f - 0.6f * std::min ((float) (i - 2) / 6.0f, 1.0f);
+        sumL += v * tapPanLeft[(size_t) (i & 1)];
+        sumR += v * tapPanRight[(size_t) (i & 1)];
+        sumAbs += std::abs (v);
+    }
+    // One high-pass state serves both sides, left first.
+    smearState += (sumL - smearState) * smearHighpass;
+    left += vael::softClip ((sumL - smearState) * g);
+    smearState += (sumR - smearState) * smearHighpass;
+    right += vael::softClip ((sumR - smearState) * g);
+    level = std::max (level, sumAbs * g);
+
+    if (unwindAmount > kSilentAmount)
+    {
+        heldUnwindAmount = unwindAmount;
+        smearHold = (int32_t) (kSmearSeconds * rate);
+    }
+    else
+    {
+        --smearHold;
+    }
+}
+
+void EchoMoon::process (float input, float& left, float& right) noexcept
+{
+    phase = vael::wrapRadians (phase - (double) (rotationRate * focus));
+
+    if (amount <= kSilentAmount && unwindAmount <= kSilentAmount && levelFast < kSilentLevel)
+    {
+        resting = true;
+        return;
+    }
+    if (resting)
+        wake();
+
+    currentDelay += (targetDelay - currentDelay) * delaySmoothing;
+    const float read = delayRing.read (currentDelay);
+
+    // The loop filters act only on the feedback; the output is the plain delay read.
+    loopLowState += (read - loopLowState) * loopLowpass;
+    loopHighState += (loopLowState - loopHighState) * loopHighpass;
+    delayRing.write (vael::softClip ((loopLowState - loopHighState) * feedback + input * amount));
+
+    if (--lfoCounter <= 0)
+    {
+        lfoCounter = kPanInterval;
+        updatePan();
+    }
+
+    float rightSource = read;
+    if (massive > 0.001f)
+    {
+        // A slightly later read on the right widens the echo with massive.
+        const float second = delayRing.read (currentDelay + 0.016f * massive * rate);
+        rightSource = read + (second - read) * massive;
+    }
+    left += read * gainLeft;
+    right += rightSource * gainRight;
+
+    if (amount > kSilentAmount)
+        heldAmount = amount;
+
+    smearRing.write (input);
+
+    float level = std::abs (read);
+    if (unwindAmount > kSilentAmount || smearHold > 0)
+        smear (left, right, level);
+
+    levelFast += (level - levelFast) * 0.01f;
+    levelSlow += (level - levelSlow) * 0.0004f;
+    samplesSincePulse += 1.0f;
+    if (levelFast > 0.004f && levelFast > 1.8f * levelSlow && samplesSincePulse > kPulseGapSeconds * rate)
+    {
+        ++pulses;
+        samplesSincePulse = 0.0f;
+    }
+}

@@ -1,0 +1,82 @@
+// The echo moon: a tempo-synced feedback echo, or the Unwind smear, panning slowly round the stereo field.
+#pragma once
+
+#include "DelayLine.h"
+
+#include <array>
+#include <cstdint>
+
+class EchoMoon
+{
+public:
+    static constexpr int kMaxTaps = 12;
+    static constexpr int kBarIndex = 6;
+    static constexpr int kUnwindIndex = 7;
+    static constexpr float kMaxDelaySeconds = 8.0f;
+    static constexpr float kSmearSeconds = 4.1f; // the smear's reach, and how long it rings out
+
+    void prepare (float sampleRate);
+    // Clears the rings, filters and levels; phase, focus, pulses and the settings stay.
+    void reset() noexcept;
+    // Once per block: amount 0..1, "echoTime" index, host tempo and bar length in quarter notes.
+    void setParameters (float newAmount, int timeIndex, double bpm, double barQuarters) noexcept;
+    // Once per sample: adds the echo of the mono input to the accumulators.
+    void process (float input, float& left, float& right) noexcept;
+
+    // Written by the engine each block.
+    float focus = 1.0f;
+    float massive = 0.0f;
+
+    // Read by the display.
+    double phase = 0.0; // radians, turning backwards
+    float levelFast = 0.0f;
+    int32_t pulses = 0;
+
+    float getCurrentDelay() const noexcept { return currentDelay; }
+    int getTapCount() const noexcept { return tapCount; }
+    float getTapTime (int tap) const noexcept { return tapTime[(size_t) tap]; }
+    float getFeedback() const noexcept { return feedback; }
+
+private:
+    // A ring whose samples from before the moon last woke read as silence, so nothing old is replayed.
+    struct Ring
+    {
+        DelayLine line;
+        int32_t fresh = 0; // samples written since the moon woke, up to the ring size
+
+        void write (float x) noexcept;
+        float read (float delay) const noexcept;
+    };
+
+    void wake() noexcept;
+    void updatePan() noexcept;
+    void smear (float& left, float& right, float& level) noexcept;
+
+    float rate = 48000.0f;
+    Ring delayRing;
+    float delaySmoothing = 1.0f;
+    float currentDelay = 24000.0f, targetDelay = 24000.0f;
+    float loopLowpass = 1.0f, loopLowState = 0.0f;
+    float loopHighpass = 1.0f, loopHighState = 0.0f;
+    float amount = 0.0f;
+    float feedback = 0.18f;
+    float rotationRate = 0.0f;
+    float heldAmount = 0.0f;
+    float pan = 0.5f, gainLeft = 0.0f, gainRight = 0.0f;
+    float lastAmount = -1.0f;
+    std::array<float, 2> tapPanLeft { 1.0f, 1.0f }, tapPanRight { 0.0f, 0.0f };
+    int32_t lfoCounter = 0;
+    int32_t lastTimeIndex = -1;
+    double lastBpm = 0.0, lastBarQuarters = 0.0;
+    Ring smearRing;
+    float smearHighpass = 1.0f, smearState = 0.0f;
+    std::array<float, kMaxTaps> tapTime {}, tapGain {};
+    int32_t tapCount = 0;
+    int32_t smearHold = 0;
+    bool unwind = false;
+    bool delayInitialised = false;
+    bool resting = false;
+    float unwindAmount = 0.0f, heldUnwindAmount = 0.0f;
+    float levelSlow = 0.0f;
+    float samplesSincePulse = 1.0e9f;
+};
