@@ -42,7 +42,7 @@ protected:
         out.writeShort (1);
         out.writeShort ((short) channels);
         out.writeInt (rate);
-        out.writeInt (rate * channels * 2);
+        out.writeInt ((int) (uint32_t) ((int64_t) rate * channels * 2));
         out.writeShort ((short) (channels * 2));
         out.writeShort (16);
         out.write ("data", 4);

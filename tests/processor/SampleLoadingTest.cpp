@@ -208,10 +208,17 @@ TEST (SampleLoading, StateRoundTripWithFrozenSpanAndSoundThenANoteSounds)
     }
     EXPECT_EQ (restored->getWaveformOverview().name, "Kalimba");
 
+    // The frozen pad sounds on its own; the key adds the restored sound on top of it.
+    auto withoutNote = makePreparedProcessor (48000.0);
+    withoutNote->setStateInformation (block.getData(), (int) block.getSize());
     run (*restored, {}, 4);
+    run (*withoutNote, {}, 4);
     juce::MidiBuffer note;
     note.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 110), 0);
-    EXPECT_GT (run (*restored, {}, 40, note), 0.001f);
+    const float played = run (*restored, {}, 40, note);
+    const float unplayed = run (*withoutNote, {}, 40);
+    std::cout << "played " << played << " unplayed " << unplayed << std::endl;
+    EXPECT_GT (played, 2.0f * unplayed + 0.001f);
 }
 
 TEST (SampleLoading, AChunkWithoutASoundRemovesTheLoadedOne)
