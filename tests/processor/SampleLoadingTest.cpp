@@ -217,7 +217,6 @@ TEST (SampleLoading, StateRoundTripWithFrozenSpanAndSoundThenANoteSounds)
     note.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 110), 0);
     const float played = run (*restored, {}, 40, note);
     const float unplayed = run (*withoutNote, {}, 40);
-    std::cout << "played " << played << " unplayed " << unplayed << std::endl;
     EXPECT_GT (played, 2.0f * unplayed + 0.001f);
 }
 
