@@ -8,36 +8,66 @@ target_link_libraries(vael_app PUBLIC vael_engine vael_juce ${VAEL_RESOURCE_TARG
 set_target_properties(vael_app PROPERTIES POSITION_INDEPENDENT_CODE ON
     VISIBILITY_INLINES_HIDDEN ON C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden)
 
+# The identity each edition presents to hosts; the edition object carries the same values into the code.
+set(VAEL_MAKER "brenvik")
+set(VAEL_MANUFACTURER_CODE "Brvk")
+set(VAEL_VERSION "${PROJECT_VERSION}")
+set(VAEL_VST3_CATEGORIES Fx Reverb)
+string(JOIN "|" VAEL_VST3_SUBCATEGORIES ${VAEL_VST3_CATEGORIES})
+math(EXPR VAEL_VERSION_NUMBER
+    "(${PROJECT_VERSION_MAJOR} << 16) | (${PROJECT_VERSION_MINOR} << 8) | ${PROJECT_VERSION_PATCH}" OUTPUT_FORMAT HEXADECIMAL)
+
+set(VAEL_full_TARGET VELDORAN)
+set(VAEL_full_PRODUCT "VELDORAN")
+set(VAEL_full_PLUGIN_CODE "Vae1")
+set(VAEL_full_AAX_IDENTIFIER "com.brenvik.veldoran")
+set(VAEL_full_PEDAL 0)
+# AAX needs Avid's SDK, which this machine lacks; the AAX identity still lives in the code and its tests.
+set(VAEL_full_FORMATS VST3 Standalone)
+
+set(VAEL_pedal_TARGET VELDORAN_Pedal)
+set(VAEL_pedal_PRODUCT "VELDORAN Pedal")
+set(VAEL_pedal_PLUGIN_CODE "GVel")
+set(VAEL_pedal_AAX_IDENTIFIER "com.brenvik.veldoranpedal")
+set(VAEL_pedal_PEDAL 1)
+set(VAEL_pedal_FORMATS VST3)
+
 # The edition is a build-time switch, compiled into one small object per edition.
 foreach(edition full pedal)
     add_library(vael_edition_${edition} OBJECT ${CMAKE_SOURCE_DIR}/processor/edition/BuildEdition.cpp)
     target_link_libraries(vael_edition_${edition} PRIVATE vael_app)
     set_target_properties(vael_edition_${edition} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_compile_definitions(vael_edition_${edition} PRIVATE
+        VAEL_PEDAL_EDITION=${VAEL_${edition}_PEDAL}
+        VAEL_PRODUCT_NAME="${VAEL_${edition}_PRODUCT}"
+        VAEL_MAKER="${VAEL_MAKER}"
+        VAEL_MANUFACTURER_CODE="${VAEL_MANUFACTURER_CODE}"
+        VAEL_PLUGIN_CODE="${VAEL_${edition}_PLUGIN_CODE}"
+        VAEL_VERSION="${VAEL_VERSION}"
+        VAEL_VERSION_NUMBER=${VAEL_VERSION_NUMBER}
+        VAEL_AAX_IDENTIFIER="${VAEL_${edition}_AAX_IDENTIFIER}"
+        VAEL_VST3_SUBCATEGORIES="${VAEL_VST3_SUBCATEGORIES}")
 endforeach()
-target_compile_definitions(vael_edition_full PRIVATE VAEL_PEDAL_EDITION=0)
-target_compile_definitions(vael_edition_pedal PRIVATE VAEL_PEDAL_EDITION=1)
 
-function(vael_add_deliverable target product plugin_code edition formats)
+foreach(edition full pedal)
+    set(target ${VAEL_${edition}_TARGET})
     juce_add_plugin(${target}
-        PRODUCT_NAME "${product}"
-        COMPANY_NAME "brenvik"
+        PRODUCT_NAME "${VAEL_${edition}_PRODUCT}"
+        COMPANY_NAME "${VAEL_MAKER}"
         BUNDLE_ID "com.brenvik.${target}"
-        PLUGIN_MANUFACTURER_CODE Brvk
-        PLUGIN_CODE ${plugin_code}
-        VERSION 1.0.2
-        DESCRIPTION "${product}"
-        FORMATS ${formats}
+        PLUGIN_MANUFACTURER_CODE ${VAEL_MANUFACTURER_CODE}
+        PLUGIN_CODE ${VAEL_${edition}_PLUGIN_CODE}
+        VERSION ${VAEL_VERSION}
+        DESCRIPTION "${VAEL_${edition}_PRODUCT}"
+        FORMATS ${VAEL_${edition}_FORMATS}
         IS_SYNTH FALSE
         NEEDS_MIDI_INPUT TRUE
         NEEDS_MIDI_OUTPUT FALSE
         IS_MIDI_EFFECT FALSE
         EDITOR_WANTS_KEYBOARD_FOCUS TRUE
-        VST3_CATEGORIES Fx Reverb
+        VST3_CATEGORIES ${VAEL_VST3_CATEGORIES}
+        AAX_IDENTIFIER ${VAEL_${edition}_AAX_IDENTIFIER}
         AAX_CATEGORY AAX_ePlugInCategory_Reverb
         COPY_PLUGIN_AFTER_BUILD FALSE)
     target_link_libraries(${target} PUBLIC vael_app PRIVATE vael_edition_${edition})
-    target_compile_definitions(${target} PUBLIC JUCE_USE_LEGACY_COMPATIBILITY_PLUGIN_CODE=0)
-endfunction()
-
-vael_add_deliverable(VELDORAN "VELDORAN" Vae1 full "VST3;Standalone")
-vael_add_deliverable(VELDORAN_Pedal "VELDORAN Pedal" GVel pedal "VST3")
+endforeach()

@@ -81,6 +81,18 @@ void VoiceBank::cutAll() noexcept
             voice.releasing = voice.cut = true;
 }
 
+void VoiceBank::releaseAll() noexcept
+{
+    for (auto& voice : voices)
+    {
+        if (voice.active)
+        {
+            voice.releasing = true;
+            voice.sustained = false;
+        }
+    }
+}
+
 bool VoiceBank::stepEnvelope (GrainVoice& voice, float attackStep, float releaseStep, float cutStep) noexcept
 {
     if (! voice.releasing)

@@ -52,6 +52,8 @@ struct VoiceBank
     void liftSustain (const std::array<float, kNumKeys>& velocity) noexcept;
     // Every sounding voice fades fast and starts no more grains.
     void cutAll() noexcept;
+    // Every sounding voice fades at its release rate, the pedal no longer holding it (all notes off).
+    void releaseAll() noexcept;
     // Steps the envelope once; returns false when the voice has just ended (it adds nothing then).
     bool stepEnvelope (GrainVoice& voice, float attackStep, float releaseStep, float cutStep) noexcept;
     // Every voice and grain off at once.

@@ -130,8 +130,41 @@ void VaelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     }
 }
 
-void VaelProcessor::bypassBlock (juce::AudioBuffer<float>&, int) noexcept
+void VaelProcessor::bypassBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
+    auto& e = engine;
+    if (! stateOf (ghostOnSwitch))
+    {
+        e.ghostSwitchOn = false;
+        e.ghostActive = false;
+        e.dryRingsCleared = false;
+        return;
+    }
+
+    // The reported latency stays one second while bypassed, so the dry sound must stay that late too.
+    e.ghostSwitchOn = true;
+    e.ghostActive = true;
+    if (! e.dryRingsCleared)
+    {
+        for (auto& ring : e.dryRings)
+            ring.clear();
+        e.dryRingsCleared = true;
+    }
+
+    const auto oneSecond = (int32_t) e.getSampleRate() + 1; // counted from the sample just written
+    const bool stereo = buffer.getNumChannels() >= 2 && getTotalNumOutputChannels() >= 2;
+    float* left = buffer.getWritePointer (0);
+    float* right = stereo ? buffer.getWritePointer (1) : nullptr;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float l = left[i];
+        const float r = stereo ? right[i] : l;
+        e.dryRings[0].write (l);
+        e.dryRings[1].write (r);
+        left[i] = e.dryRings[0].tap (oneSecond);
+        if (stereo)
+            right[i] = e.dryRings[1].tap (oneSecond);
+    }
 }
 
 void VaelProcessor::makeBlockParameters (BlockParameters& record) const noexcept
@@ -225,6 +258,10 @@ void VaelProcessor::handleMidi (const juce::MidiBuffer& midi, int numSamples) no
             engine.velocity[(size_t) k] = velocity;
             if (engine.heldCount[(size_t) k] < kMaxKeyCount)
                 engine.heldCount[(size_t) k] += 1;
+            if (engine.playMode)
+                engine.playNoteOn (k, velocity);
+            if (engine.samplePlayer.sampleMode)
+                engine.sampleNoteOn (k, velocity);
         }
         else if (message.isNoteOff())
         {
@@ -240,6 +277,7 @@ void VaelProcessor::handleMidi (const juce::MidiBuffer& midi, int numSamples) no
             {
                 engine.heldCount[(size_t) k] = 0;
                 engine.velocity[(size_t) k] = 0.0f;
+                engine.releaseNote (k);
             }
 
             if (h.sustain && h.heldCount[(size_t) k] > 0)
@@ -260,7 +298,7 @@ void VaelProcessor::handleMidi (const juce::MidiBuffer& midi, int numSamples) no
                 else
                 {
                     h.sustain = false;
-                    engine.sustain = false;
+                    engine.setSustain (false);
                     for (int k = 0; k < HeldNotes::kNumNotes; ++k)
                         for (; h.sustainedCount[(size_t) k] > 0; --h.sustainedCount[(size_t) k])
                             releaseHeldNote (k, t, changed);
@@ -276,6 +314,8 @@ void VaelProcessor::handleMidi (const juce::MidiBuffer& midi, int numSamples) no
                 engine.velocity.fill (0.0f);
                 engine.heldCount.fill (0);
                 engine.sustain = false;
+                engine.playVoices.releaseAll();
+                engine.samplePlayer.releaseAll();
             }
         }
     }

@@ -106,7 +106,7 @@ void VaelProcessor::resolveHandles()
 
 const juce::String VaelProcessor::getName() const
 {
-    return vael::buildEdition() == vael::Edition::pedal ? "VELDORAN Pedal" : "VELDORAN";
+    return vael::buildIdentity().productName;
 }
 
 double VaelProcessor::getTailLengthSeconds() const
@@ -186,6 +186,9 @@ void VaelProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamples
 void VaelProcessor::reset()
 {
     engine.reset();
+    for (auto& ring : engine.dryRings)
+        ring.clear();
+    engine.dryRingsCleared = false;
 }
 
 bool VaelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

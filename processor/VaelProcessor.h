@@ -190,6 +190,8 @@ private:
     void bypassBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void publishSnapshot() noexcept;
     void fillSnapshot (UiSnapshot& snapshot) const noexcept;
+    void fillGlowFromBank (UiSnapshot& snapshot) const noexcept;
+    void fillGlowFromPlayVoices (UiSnapshot& snapshot) const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VaelProcessor)
 };

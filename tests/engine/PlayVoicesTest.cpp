@@ -322,7 +322,13 @@ TEST (PlayMode, AFrozenToneReplaysAtThePlayedKey)
         if (e == 1)
             engine.velocity[76] = 1.0f;
         StereoSignal silence ((size_t) (2.5f * kRate));
-        renderInBlocks (engine, silence, p);
+        std::size_t allocations = 0;
+        {
+            AllocationScope scope;
+            renderInBlocks (engine, silence, p);
+            allocations = scope.count();
+        }
+        EXPECT_EQ (allocations, 0u);
         EXPECT_EQ (engine.freezeRoot, 69);
         EXPECT_EQ (engine.playRoot, 69);
         outputs[e] = silence.left;

@@ -1,4 +1,5 @@
 // The Pedal edition: its own name and the layout without the note picks.
+#include "ExpectedParameters.h"
 #include "ProcessorFixture.h"
 #include "processor/Parameters.h"
 
@@ -15,11 +16,19 @@ TEST (PedalEdition, NameAndFortyParameters)
     for (int i = 0; i < VaelParameters::kNumPicks; ++i)
         EXPECT_EQ (p->parameters.getParameter (VaelParameters::pickId (i)), nullptr);
 
-    // Same order as the full edition otherwise: the picks sat between "keyScale" and "duck".
+    // Same order, names, defaults and flags as the full edition otherwise.
+    const auto expected = expectedParameters (true);
+    ASSERT_EQ ((int) expected.size(), VaelParameters::kNumParametersPedal);
     const auto& list = p->getParameters();
-    EXPECT_EQ (dynamic_cast<juce::RangedAudioParameter*> (list[21])->getParameterID(), juce::String ("keyScale"));
-    EXPECT_EQ (dynamic_cast<juce::RangedAudioParameter*> (list[22])->getParameterID(), juce::String ("duck"));
-    EXPECT_EQ (dynamic_cast<juce::RangedAudioParameter*> (list[39])->getParameterID(), juce::String ("bypass"));
+    for (int i = 0; i < list.size(); ++i)
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (list[i]);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_EQ (parameter->getParameterID(), juce::String (expected[(size_t) i].id)) << i;
+        EXPECT_EQ (parameter->getName (100), juce::String (expected[(size_t) i].name)) << i;
+        EXPECT_EQ (parameter->getCurrentValueAsText(), juce::String (expected[(size_t) i].defaultText)) << i;
+        EXPECT_EQ (parameter->isAutomatable(), expected[(size_t) i].automatable()) << i;
+    }
 }
 
 TEST (PedalEdition, PickMaskIsAlwaysNone)

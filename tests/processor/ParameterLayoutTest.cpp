@@ -1,4 +1,5 @@
 // The full edition's parameter layout as a host sees it, and the snapping switch type.
+#include "ExpectedParameters.h"
 #include "ProcessorFixture.h"
 #include "processor/Parameters.h"
 
@@ -6,61 +7,27 @@
 
 #include <cmath>
 
-namespace
-{
-struct Expected
-{
-    const char* id;
-    const char* name;
-    const char* defaultText;
-};
-
-// Host order, names and the text of each default. The skewed "grainSize" default comes back from its
-// normalised form a hair below 1, so hosts show it with two decimals.
-const Expected kFullLayout[] = {
-    { "glitter", "Glitter", "60%" }, { "swirl", "Swirl", "40%" }, { "bloom", "Bloom", "60%" },
-    { "massive", "Massive", "0%" }, { "mix", "Mix", "40%" }, { "freeze", "Freeze", "Off" },
-    { "echoOn", "Echo On", "On" }, { "echo", "Echo", "30%" }, { "echoTime", "Echo Time", "1/4" },
-    { "shimmerOn", "Shimmer On", "Off" }, { "shimmer", "Shimmer", "40%" }, { "shimmerHeight", "Shimmer Height", "1 octave" },
-    { "deepOn", "Deep On", "Off" }, { "deep", "Deep", "40%" }, { "deepTail", "Deep Tail", "Short" },
-    { "ghostOn", "Ghost On", "Off" }, { "ghost", "Ghost", "45%" }, { "ghostSwell", "Ghost Swell", "Long" },
-    { "drumsIn", "Drums In", "Off" }, { "keyAuto", "Key Auto", "Off" }, { "keyRoot", "Key", "C" },
-    { "keyScale", "Scale", "All notes" },
-    { "pick0", "Bloom Root", "On" }, { "pick1", "Bloom +1", "On" }, { "pick2", "Bloom +2", "On" },
-    { "pick3", "Bloom +3", "On" }, { "pick4", "Bloom +4", "On" }, { "pick5", "Bloom +5", "On" },
-    { "pick6", "Bloom +6", "On" }, { "pick7", "Bloom +7", "On" }, { "pick8", "Bloom +8", "On" },
-    { "pick9", "Bloom +9", "On" }, { "pick10", "Bloom +10", "On" }, { "pick11", "Bloom +11", "On" },
-    { "picksFor", "Note Picks", "0" }, { "duck", "Duck", "0%" }, { "tone", "Tone", "neutral" },
-    { "output", "Output", "0.0 dB" }, { "mixLock", "Mix Lock", "Off" }, { "chords", "Chords", "Off" },
-    { "play", "Play", "Off" }, { "position", "Sample Position", "25%" }, { "glide", "Sample Glide", "Off" },
-    { "grainSize", "Grain Size", "x1.00" }, { "grainShape", "Grain Shape", "soft" }, { "grainReverse", "Grain Reverse", "0%" },
-    { "grainColour", "Grain Colour", "0%" }, { "grainDrift", "Grain Drift", "0%" }, { "glideSpeed", "Glide Speed", "x1.00" },
-    { "noteAttack", "Note Attack", "15 ms" }, { "noteRelease", "Note Release", "500 ms" }, { "tail", "Tail", "Normal" },
-    { "bypass", "Bypass", "Off" },
-};
-} // namespace
-
 using testing_support::parameterOf;
 
 TEST (ParameterLayout, FullEditionOrderNamesDefaultsAndAutomation)
 {
     auto processor = std::make_unique<VaelProcessor>();
     const auto& list = processor->getParameters();
+    const auto expectedLayout = testing_support::expectedParameters (false);
     ASSERT_EQ (list.size(), VaelParameters::kNumParametersFull);
-    ASSERT_EQ ((int) std::size (kFullLayout), VaelParameters::kNumParametersFull);
+    ASSERT_EQ ((int) expectedLayout.size(), VaelParameters::kNumParametersFull);
 
     for (int i = 0; i < list.size(); ++i)
     {
         auto* p = dynamic_cast<juce::RangedAudioParameter*> (list[i]);
         ASSERT_NE (p, nullptr);
-        const auto& expected = kFullLayout[i];
+        const auto& expected = expectedLayout[(size_t) i];
         EXPECT_EQ (p->getParameterID(), juce::String (expected.id)) << i;
         EXPECT_EQ (p->getName (100), juce::String (expected.name)) << expected.id;
         EXPECT_EQ (p->getCurrentValueAsText(), juce::String (expected.defaultText)) << expected.id;
         EXPECT_EQ (p->getLabel(), juce::String()) << expected.id;
         EXPECT_EQ (p->getVersionHint(), 1) << expected.id;
-        const bool automatable = juce::String (expected.id) != "ghostOn" && juce::String (expected.id) != "picksFor";
-        EXPECT_EQ (p->isAutomatable(), automatable) << expected.id;
+        EXPECT_EQ (p->isAutomatable(), expected.automatable()) << expected.id;
     }
 }
 

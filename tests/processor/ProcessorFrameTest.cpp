@@ -130,3 +130,37 @@ TEST (ProcessorFrame, EditorRaisesTheOpenFlagForItsLifetime)
     }
     EXPECT_FALSE (p->editorOpen.load());
 }
+
+TEST (ProcessorFrame, OnlyTheLaterOfTwoDeferredProgramChangesApplies)
+{
+    auto p = std::make_unique<VaelProcessor>();
+    runMessageLoop();
+    std::thread host ([&] {
+        p->setCurrentProgram (3);
+        p->setCurrentProgram (5);
+    });
+    host.join();
+    EXPECT_EQ (p->getCurrentProgram(), 0) << "nothing changes off the message thread";
+    runMessageLoop();
+    EXPECT_EQ (p->getCurrentProgram(), 5);
+    EXPECT_EQ (p->getProgramName (p->getCurrentProgram()), p->presetManager.getProgramName (5));
+}
+
+TEST (ProcessorFrame, TheProgramHostsReadFollowsEveryChangeOfTheStateTree)
+{
+    auto p = std::make_unique<VaelProcessor>();
+    p->setCurrentProgram (7);
+    EXPECT_EQ (p->getCurrentProgram(), 7);
+
+    // A restored state names its program; host threads read it from the mirror, never from the tree.
+    juce::MemoryBlock chunk;
+    p->getStateInformation (chunk);
+    auto restored = std::make_unique<VaelProcessor>();
+    restored->setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (restored->getCurrentProgram(), 7);
+
+    std::atomic<int> seen { -1 };
+    std::thread host ([&] { seen = restored->getCurrentProgram(); });
+    host.join();
+    EXPECT_EQ (seen.load(), 7);
+}

@@ -1,0 +1,27 @@
+// The operating-system services the kit needs: the per-user application-data folder, a monotonic
+// high-resolution clock and the main display's user area, the last two replaceable by tests.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <optional>
+
+namespace tovu::platform
+{
+/** The per-user application-data folder (%APPDATA% on Windows, $XDG_CONFIG_HOME or ~/.config on Linux). */
+juce::File applicationDataFolder();
+
+/** Milliseconds from a monotonic high-resolution counter (the performance counter on Windows). */
+double millisecondCounter();
+
+/** The user area of the first display marked as main, or nothing when no display is main. */
+std::optional<juce::Rectangle<int>> mainDisplayUserArea();
+
+using Clock = std::function<double()>;
+using DisplayQuery = std::function<std::optional<juce::Rectangle<int>>()>;
+
+/** Replace the clock or the display query; an empty function brings back the real one. */
+void setClock (Clock clock);
+void setDisplayQuery (DisplayQuery query);
+} // namespace tovu::platform

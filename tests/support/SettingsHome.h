@@ -1,0 +1,32 @@
+// Points HOME and XDG_CONFIG_HOME at a temporary folder for the rest of the test process, so that tests
+// never read or write the user's own settings. Call it before the first settings file is opened.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdlib>
+
+namespace testing_support
+{
+inline const juce::File& useTemporarySettingsHome()
+{
+    struct Home
+    {
+        Home()
+            : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("vael-test-home", {}, false))
+        {
+            folder.createDirectory();
+            setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+            setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~Home() { folder.deleteRecursively(); }
+
+        juce::File folder;
+    };
+
+    static const Home home;
+    return home.folder;
+}
+} // namespace testing_support
