@@ -1,10 +1,9 @@
 // The user's own sound in the processor: recording, files, failures that change nothing, the state round trip.
 #include "ProcessorFixture.h"
+#include "SoundFileFolder.h"
 
 #include "processor/SampleIntake.h"
 #include "processor/StateChunk.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
@@ -52,25 +51,7 @@ float run (VaelProcessor& p, const std::vector<float>& input, int blocks, const 
     return (float) std::sqrt (sum / (1024.0 * blocks));
 }
 
-class SampleFiles : public ::testing::Test
-{
-protected:
-    juce::TemporaryFile folderName;
-    juce::File folder = folderName.getFile();
-    void SetUp() override { folder.createDirectory(); }
-    void TearDown() override { folder.deleteRecursively(); }
-
-    juce::File wav (const char* name, const std::vector<float>& mono, double rate)
-    {
-        const auto file = folder.getChildFile (name);
-        juce::AudioBuffer<float> audio (1, (int) mono.size());
-        audio.copyFrom (0, 0, mono.data(), (int) mono.size());
-        juce::WavAudioFormat format;
-        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (file), rate, 1, 24, {}, 0));
-        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-        return file;
-    }
-};
+using SampleFiles = testing_support::SoundFileFolder;
 } // namespace
 
 TEST_F (SampleFiles, ALoadedFileIsPlayedNamedAndSwitchesPlayOnInOneGesture)
@@ -79,7 +60,7 @@ TEST_F (SampleFiles, ALoadedFileIsPlayedNamedAndSwitchesPlayOnInOneGesture)
     GestureCounter counter;
     counter.index = parameterOf (*p, "play").getParameterIndex();
     p->addListener (&counter);
-    EXPECT_EQ (p->loadSampleFile (wav ("A4 kalimba.take.wav", toneOf (1.0f, 44100.0f, 440.0f), 44100.0)), "");
+    EXPECT_EQ (p->loadSampleFile (writeWav ("A4 kalimba.take.wav", toneOf (1.0f, 44100.0f, 440.0f), 44100.0)), "");
     p->removeListener (&counter);
 
     const auto overview = p->getWaveformOverview();
@@ -96,17 +77,19 @@ TEST_F (SampleFiles, ALoadedFileIsPlayedNamedAndSwitchesPlayOnInOneGesture)
 TEST_F (SampleFiles, FailuresGiveTheirMessageAndChangeNothing)
 {
     auto p = makePreparedProcessor();
-    ASSERT_EQ (p->loadSampleFile (wav ("first.wav", toneOf (0.5f, 48000.0f), 48000.0)), "");
+    ASSERT_EQ (p->loadSampleFile (writeWav ("first.wav", toneOf (0.5f, 48000.0f), 48000.0)), "");
     setPlain (*p, "play", 0.0f);
     const auto before = p->getWaveformOverview();
 
     const auto garbage = folder.getChildFile ("broken.wav");
     garbage.replaceWithText ("RIFF but nothing after");
     const std::pair<juce::File, juce::String> cases[] = {
-        { wav ("silent.wav", std::vector<float> (48000, 0.0f), 48000.0), silentMessage() },
-        { wav ("click.wav", std::vector<float> (1000, 0.5f), 48000.0), tooShortMessage() },
+        { writeWav ("silent.wav", std::vector<float> (48000, 0.0f), 48000.0), silentMessage() },
+        { writeWav ("click.wav", std::vector<float> (1000, 0.5f), 48000.0), tooShortMessage() },
         { garbage, cannotReadMessage() },
         { folder.getChildFile ("absent.flac"), cannotReadMessage() },
+        { writeRawWav ("fast.wav", 2, 1000000, 4000, 4000), cannotReadMessage() },
+        { writeRawWav ("wide.wav", 30000, 48000, 0xfffffff0u, 4000), cannotReadMessage() },
     };
     for (const auto& [file, message] : cases)
     {
