@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -48,8 +49,12 @@ void BloomBank::prepare (float sampleRate)
 
 void BloomBank::reset() noexcept
 {
-    for (auto& r : resonators)
-        r.y1 = r.y2 = r.x1 = r.x2 = r.energy = 0.0f;
+    auto& r = resonators;
+    r.y1.fill (0.0f);
+    r.y2.fill (0.0f);
+    r.x1.fill (0.0f);
+    r.x2.fill (0.0f);
+    r.energy.fill (0.0f);
     dcBlocker.state = excitationLevel = rawLevel = autoGain = 0.0f;
     tonal.reset();
 }
@@ -72,11 +77,13 @@ void BloomBank::rebuild (int32_t root, const ScaleNotes& scale) noexcept
 {
     builtRoot = root;
     builtScale = scale;
-    const auto previousResonators = resonators;
+    const Resonators previousResonators = resonators;
     const int32_t previous = rebuildPending ? 0 : count;
     rebuildPending = false;
     count = 0;
 
+    auto& r = resonators;
+    const auto& old = previousResonators;
     for (int32_t note = kLowestNote; note <= kHighestNote && count < kMaxResonators; ++note)
     {
         const int32_t pc = ((note - root) % 12 + 12) % 12;
@@ -87,32 +94,41 @@ void BloomBank::rebuild (int32_t root, const ScaleNotes& scale) noexcept
         if (degree < 0)
             continue;
 
-        Resonator& r = resonators[(size_t) count];
-        r.note = note;
-        r.degree = degree;
-        r.y1 = r.y2 = r.x1 = r.x2 = r.energy = 0.0f;
-        r.pickGain = (classMask >> (note % 12)) & 1 ? 1.0f : 0.0f;
+        const auto i = (size_t) count;
+        r.note[i] = note;
+        r.degree[i] = degree;
+        r.y1[i] = r.y2[i] = r.x1[i] = r.x2[i] = r.energy[i] = 0.0f;
+        r.pickGain[i] = (classMask >> (note % 12)) & 1 ? 1.0f : 0.0f;
         // A key change keeps the ringing of the notes the two keys share.
         for (int32_t k = 0; k < previous; ++k)
         {
-            const Resonator& old = previousResonators[(size_t) k];
-            if (old.note == note)
+            const auto o = (size_t) k;
+            if (old.note[o] == note)
             {
-                r.y1 = old.y1;
-                r.y2 = old.y2;
-                r.x1 = old.x1;
-                r.x2 = old.x2;
-                r.energy = old.energy;
-                r.pickGain = old.pickGain;
+                r.y1[i] = old.y1[o];
+                r.y2[i] = old.y2[o];
+                r.x1[i] = old.x1[o];
+                r.x2[i] = old.x2[o];
+                r.energy[i] = old.energy[o];
+                r.pickGain[i] = old.pickGain[o];
                 break;
             }
         }
-        maskActive = maskActive || r.pickGain != 1.0f;
+        maskActive = maskActive || r.pickGain[i] != 1.0f;
         const float angle = (0.5f + 0.42f * std::sin ((float) count * kGoldenAngle)) * kHalfPi;
-        r.panLeft = std::cos (angle);
-        r.panRight = std::sin (angle);
+        r.panLeft[i] = std::cos (angle);
+        r.panRight[i] = std::sin (angle);
         count += 1;
     }
+
+    // The unused lanes stay silent: zero coefficients, gains and state.
+    for (auto i = (size_t) count; i < (size_t) kPaddedResonators; ++i)
+    {
+        r.note[i] = r.degree[i] = 0;
+        r.a1[i] = r.a2[i] = r.b[i] = r.twoCos[i] = r.gain[i] = r.panLeft[i] = r.panRight[i] = 0.0f;
+        r.y1[i] = r.y2[i] = r.x1[i] = r.x2[i] = r.energy[i] = r.pickGain[i] = 0.0f;
+    }
+    wantBuiltFor = -1;
     builtQ = -1.0f;
 }
 
@@ -121,33 +137,99 @@ void BloomBank::redesign() noexcept
     // "bloom" lifts the bottom of the range, "glitter" the top.
     const float low = 0.35f + 0.65f * builtBloom;
     const float slope = (0.25f + 0.95f * builtGlitter) - low;
-    for (int32_t i = 0; i < count; ++i)
+    auto& res = resonators;
+    for (auto i = (size_t) 0; i < (size_t) count; ++i)
     {
-        Resonator& res = resonators[(size_t) i];
-        const float f = 440.0f * std::exp2 ((float) (res.note - 69) / 12.0f);
+        const float f = 440.0f * std::exp2 ((float) (res.note[i] - 69) / 12.0f);
         const float r = std::exp (-kPi * f / (builtQ * fs));
         const float w = vael::kTwoPi * f / fs;
         const float cosW = std::cos (w);
-        res.a1 = 2.0f * r * cosW;
-        res.twoCos = 2.0f * cosW;
-        res.a2 = -r * r;
-        res.b = 0.5f * (1.0f - r * r);
-        res.gain = low + slope * (float) (res.note - kLowestNote) / 48.0f;
+        res.a1[i] = 2.0f * r * cosW;
+        res.twoCos[i] = 2.0f * cosW;
+        res.a2[i] = -r * r;
+        res.b[i] = 0.5f * (1.0f - r * r);
+        res.gain[i] = low + slope * (float) (res.note[i] - kLowestNote) / 48.0f;
     }
 }
 
 void BloomBank::stepPickGains() noexcept
 {
-    maskActive = false;
-    for (int32_t i = 0; i < count; ++i)
+    if (classMask != wantBuiltFor)
     {
-        Resonator& r = resonators[(size_t) i];
-        const float want = (classMask >> (r.note % 12)) & 1 ? 1.0f : 0.0f;
-        r.pickGain += (want - r.pickGain) * (want > r.pickGain ? pickRise : pickFall);
-        if (want == 1.0f && r.pickGain > 0.9999f)
-            r.pickGain = 1.0f;
-        maskActive = maskActive || r.pickGain != 1.0f;
+        wantBuiltFor = classMask;
+        for (auto i = (size_t) 0; i < (size_t) count; ++i)
+            want[i] = (classMask >> (resonators.note[i] % 12)) & 1 ? 1.0f : 0.0f;
     }
+    maskActive = false;
+    auto& pickGain = resonators.pickGain;
+    for (auto i = (size_t) 0; i < (size_t) count; ++i)
+    {
+        pickGain[i] += (want[i] - pickGain[i]) * (want[i] > pickGain[i] ? pickRise : pickFall);
+        if (want[i] == 1.0f && pickGain[i] > 0.9999f)
+            pickGain[i] = 1.0f;
+        maskActive = maskActive || pickGain[i] != 1.0f;
+    }
+}
+
+namespace
+{
+// One sample of every resonator, four at a time in SSE lanes (every x86-64 has them). While frozen the
+// damping is lifted too, so the ringing holds its amplitude. Each lane sums its own pans; the four sums
+// are added at the end.
+template <bool frozen, bool masked>
+void runLanes (BloomBank::Resonators& r, size_t lanes, float e, float n, float& left, float& right) noexcept
+{
+    static_assert (BloomBank::kLanes == 4, "one SSE register holds four resonators");
+    const __m128 excitation = _mm_set1_ps (e);
+    const __m128 noisy = _mm_set1_ps (n + e);
+    const __m128 energyStep = _mm_set1_ps (kEnergyStep);
+    __m128 sumLeft = _mm_setzero_ps(), sumRight = _mm_setzero_ps();
+    for (size_t j = 0; j < lanes; j += 4)
+    {
+        const __m128 pickGain = _mm_load_ps (&r.pickGain[j]);
+        const __m128 input = masked ? _mm_mul_ps (noisy, pickGain) : excitation;
+        const __m128 y1 = _mm_load_ps (&r.y1[j]);
+        const __m128 y2 = _mm_load_ps (&r.y2[j]);
+        const __m128 x1 = _mm_load_ps (&r.x1[j]);
+        __m128 y;
+        if (frozen)
+        {
+            y = _mm_sub_ps (_mm_mul_ps (_mm_load_ps (&r.twoCos[j]), y1), y2);
+        }
+        else
+        {
+            const __m128 x2 = _mm_load_ps (&r.x2[j]);
+            y = _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (input, x2), _mm_load_ps (&r.b[j])),
+                                        _mm_mul_ps (_mm_load_ps (&r.a1[j]), y1)),
+                            _mm_mul_ps (_mm_load_ps (&r.a2[j]), y2));
+        }
+        _mm_store_ps (&r.x2[j], x1);
+        _mm_store_ps (&r.x1[j], input);
+        _mm_store_ps (&r.y2[j], y1);
+        _mm_store_ps (&r.y1[j], y);
+        __m128 out = _mm_mul_ps (y, _mm_load_ps (&r.gain[j]));
+        if (masked)
+            out = _mm_mul_ps (out, pickGain);
+        const __m128 energy = _mm_load_ps (&r.energy[j]);
+        _mm_store_ps (&r.energy[j], _mm_add_ps (energy, _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (out, out), energy), energyStep)));
+        sumLeft = _mm_add_ps (sumLeft, _mm_mul_ps (out, _mm_load_ps (&r.panLeft[j])));
+        sumRight = _mm_add_ps (sumRight, _mm_mul_ps (out, _mm_load_ps (&r.panRight[j])));
+    }
+    alignas (16) float l[4], rr[4];
+    _mm_store_ps (l, sumLeft);
+    _mm_store_ps (rr, sumRight);
+    left = (l[0] + l[1]) + (l[2] + l[3]);
+    right = (rr[0] + rr[1]) + (rr[2] + rr[3]);
+}
+} // namespace
+
+void BloomBank::runResonators (float e, float n, float& left, float& right) noexcept
+{
+    const auto lanes = (size_t) ((count + kLanes - 1) / kLanes * kLanes);
+    if (frozen)
+        (maskActive ? runLanes<true, true> : runLanes<true, false>) (resonators, lanes, e, n, left, right);
+    else
+        (maskActive ? runLanes<false, true> : runLanes<false, false>) (resonators, lanes, e, n, left, right);
 }
 
 void BloomBank::process (float x, float& left, float& right) noexcept
@@ -180,35 +262,18 @@ void BloomBank::process (float x, float& left, float& right) noexcept
     if (classMask != 0xFFF || maskActive)
         stepPickGains();
 
-    left = right = 0.0f;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        Resonator& r = resonators[(size_t) i];
-        const float input = maskActive ? (n + e) * r.pickGain : e;
-        // While frozen the damping is lifted too, so the ringing holds its amplitude.
-        const float y = frozen ? r.twoCos * r.y1 - r.y2 : (input - r.x2) * r.b + r.a1 * r.y1 + r.a2 * r.y2;
-        r.x2 = r.x1;
-        r.x1 = input;
-        r.y2 = r.y1;
-        r.y1 = y;
-        float out = y * r.gain;
-        if (maskActive)
-            out *= r.pickGain;
-        r.energy += (out * out - r.energy) * kEnergyStep;
-        left += out * r.panLeft;
-        right += out * r.panRight;
-    }
+    runResonators (e, n, left, right);
 }
 
 int32_t BloomBank::loudestNote() const noexcept
 {
     int32_t note = -1;
     float best = 1e-7f; // a silent bank names no note; ties keep the lower resonator
-    for (int32_t i = 0; i < count; ++i)
-        if (resonators[(size_t) i].energy > best)
+    for (auto i = (size_t) 0; i < (size_t) count; ++i)
+        if (resonators.energy[i] > best)
         {
-            best = resonators[(size_t) i].energy;
-            note = resonators[(size_t) i].note;
+            best = resonators.energy[i];
+            note = resonators.note[i];
         }
     return note;
 }

@@ -12,19 +12,33 @@ class BloomBank
 {
 public:
     static constexpr int kMaxResonators = 50;
+    // The arrays run on to a whole number of four-float vectors; the lanes past count hold zeros.
+    static constexpr int kLanes = 4;
+    static constexpr int kPaddedResonators = (kMaxResonators + kLanes - 1) / kLanes * kLanes;
     static constexpr int32_t kLowestNote = 48;
     static constexpr int32_t kHighestNote = 96;
 
-    struct Resonator
+    // One array per field, so the per-sample loop runs four resonators at a time.
+    struct Resonators
     {
-        int32_t note = 60;
-        int32_t degree = 0; // index of the note's pitch class in the scale it was built from
-        float a1 = 0.0f, a2 = 0.0f, b = 0.0f, twoCos = 0.0f;
-        float gain = 1.0f;
-        float panLeft = 0.7f, panRight = 0.7f;
-        float y1 = 0.0f, y2 = 0.0f, x1 = 0.0f, x2 = 0.0f;
-        float energy = 0.0f;  // output power, smoothed
-        float pickGain = 1.0f; // the smoothed class-mask gain
+        template <typename T>
+        using Lanes = std::array<T, kPaddedResonators>;
+
+        Lanes<int32_t> note {};
+        Lanes<int32_t> degree {}; // index of the note's pitch class in the scale it was built from
+        alignas (16) Lanes<float> a1 {};
+        alignas (16) Lanes<float> a2 {};
+        alignas (16) Lanes<float> b {};
+        alignas (16) Lanes<float> twoCos {};
+        alignas (16) Lanes<float> gain {};
+        alignas (16) Lanes<float> panLeft {};
+        alignas (16) Lanes<float> panRight {};
+        alignas (16) Lanes<float> y1 {};
+        alignas (16) Lanes<float> y2 {};
+        alignas (16) Lanes<float> x1 {};
+        alignas (16) Lanes<float> x2 {};
+        alignas (16) Lanes<float> energy {};   // output power, smoothed
+        alignas (16) Lanes<float> pickGain {}; // the smoothed class-mask gain
     };
 
     void prepare (float sampleRate);
@@ -37,7 +51,8 @@ public:
     // The note of the resonator with the most energy, or -1 when the bank is silent.
     int32_t loudestNote() const noexcept;
 
-    std::array<Resonator, kMaxResonators> resonators;
+    // Resonators 0 .. count - 1 are in use.
+    Resonators resonators;
     int32_t count = 0;
 
     // Set by the engine each block.
@@ -50,6 +65,7 @@ private:
     void rebuild (int32_t root, const ScaleNotes& scale) noexcept;
     void redesign() noexcept;
     void stepPickGains() noexcept;
+    void runResonators (float e, float n, float& left, float& right) noexcept;
 
     float fs = 48000.0f;
     int32_t builtRoot = -1;
@@ -65,4 +81,7 @@ private:
     uint32_t noiseSeed = 22222u;
     bool maskActive = false;
     float pickRise = 0.001f, pickFall = 0.0001f;
+    // 1 where classMask lets the resonator's class sound, for the classMask in wantBuiltFor.
+    alignas (16) Resonators::Lanes<float> want {};
+    int32_t wantBuiltFor = -1;
 };

@@ -128,9 +128,9 @@ void VaelProcessor::fillGlowFromBank (UiSnapshot& s) const noexcept
     std::array<float, 12> energy {};
     for (int r = 0; r < std::clamp ((int) bank.count, 0, BloomBank::kMaxResonators); ++r)
     {
-        const auto& resonator = bank.resonators[(size_t) r];
-        if (resonator.degree >= 0 && resonator.degree < 12)
-            energy[(size_t) resonator.degree] += resonator.energy;
+        const int32_t degree = bank.resonators.degree[(size_t) r];
+        if (degree >= 0 && degree < 12)
+            energy[(size_t) degree] += bank.resonators.energy[(size_t) r];
     }
 
     const bool pointing = e.inputLevel > VaelEngine::kConfidentNoteLevel && ! e.frozen;

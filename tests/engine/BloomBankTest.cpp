@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "BloomBank.h"
+#include "EngineFixture.h"
 #include "SignalMath.h"
 
 #include <gtest/gtest.h>
@@ -40,12 +41,21 @@ struct BankFixture : ::testing::Test
         return run (samples, [&] (int) { return amplitude * (vael::nextRandom (noise) - 0.5f); });
     }
 
-    const BloomBank::Resonator* find (int note) const
+    // The index of the resonator on a note, or -1.
+    int find (int note) const
     {
         for (int i = 0; i < bank->count; ++i)
-            if (bank->resonators[(size_t) i].note == note)
-                return &bank->resonators[(size_t) i];
-        return nullptr;
+            if (bank->resonators.note[(size_t) i] == note)
+                return i;
+        return -1;
+    }
+
+    // One field of the resonator on a note.
+    float at (const BloomBank::Resonators::Lanes<float>& field, int note) const
+    {
+        const int i = find (note);
+        EXPECT_GE (i, 0) << note;
+        return i >= 0 ? field[(size_t) i] : 0.0f;
     }
 };
 } // namespace
@@ -58,36 +68,35 @@ TEST_F (BankFixture, BuildsOneResonatorPerScaleNoteFromFortyEightToNinetySix)
     {
         bank->setNotes (c.root, ScaleTable::notes (c.scale), 288.0f, 0.6f, 0.6f);
         EXPECT_EQ (bank->count, c.count) << c.root << " " << c.scale;
-        const auto* r = find (c.note);
-        ASSERT_NE (r, nullptr) << c.note;
-        EXPECT_EQ (r->degree, c.degree);
+        const int r = find (c.note);
+        ASSERT_GE (r, 0) << c.note;
+        EXPECT_EQ (bank->resonators.degree[(size_t) r], c.degree);
         const auto scale = ScaleTable::notes (c.scale);
         for (int i = 0; i < bank->count; ++i)
         {
-            const auto& res = bank->resonators[(size_t) i];
-            EXPECT_EQ (scale.notes[(size_t) res.degree], ((res.note - c.root) % 12 + 12) % 12) << res.note;
+            const int note = bank->resonators.note[(size_t) i];
+            EXPECT_EQ (scale.notes[(size_t) bank->resonators.degree[(size_t) i]], ((note - c.root) % 12 + 12) % 12) << note;
         }
     }
     // C major has no C sharp.
     bank->setNotes (0, ScaleTable::notes (1), 288.0f, 0.6f, 0.6f);
-    EXPECT_EQ (find (61), nullptr);
+    EXPECT_EQ (find (61), -1);
 }
 
 TEST_F (BankFixture, ResonatorsAreTunedToTheirNotesAndWeightedByRange)
 {
     bank->setNotes (0, ScaleTable::notes (0), 400.0f, 1.0f, 0.0f); // "bloom" 0, "glitter" 1
-    const auto* a = find (69);
-    ASSERT_NE (a, nullptr);
-    EXPECT_NEAR (a->twoCos, 2.0f * std::cos (vael::kTwoPi * 440.0f / kRate), 1e-6f);
+    const auto& res = bank->resonators;
+    EXPECT_NEAR (at (res.twoCos, 69), 2.0f * std::cos (vael::kTwoPi * 440.0f / kRate), 1e-6f);
     const float r = std::exp (-3.14159265f * 440.0f / (400.0f * kRate));
-    EXPECT_NEAR (a->a2, -r * r, 1e-6f);
-    EXPECT_NEAR (find (48)->gain, 0.35f, 1e-6f);
-    EXPECT_NEAR (find (96)->gain, 1.2f, 1e-6f);
+    EXPECT_NEAR (at (res.a2, 69), -r * r, 1e-6f);
+    EXPECT_NEAR (at (res.gain, 48), 0.35f, 1e-6f);
+    EXPECT_NEAR (at (res.gain, 96), 1.2f, 1e-6f);
 
     // A new rate retunes every resonator even with the same settings.
     bank->prepare (96000.0f);
     bank->setNotes (0, ScaleTable::notes (0), 400.0f, 1.0f, 0.0f);
-    EXPECT_NEAR (find (69)->twoCos, 2.0f * std::cos (vael::kTwoPi * 440.0f / 96000.0f), 1e-6f);
+    EXPECT_NEAR (at (res.twoCos, 69), 2.0f * std::cos (vael::kTwoPi * 440.0f / 96000.0f), 1e-6f);
 }
 
 TEST_F (BankFixture, ASteadyToneRingsItsOwnNoteLoudest)
@@ -113,20 +122,40 @@ TEST_F (BankFixture, AKeyChangeKeepsTheRingingOfSharedNotes)
 {
     bank->setNotes (0, ScaleTable::notes (1), 288.0f, 0.6f, 0.6f); // C major
     runNoise (24000);
-    const auto before = *find (64);
+    const auto& res = bank->resonators;
+    const float y1 = at (res.y1, 64), y2 = at (res.y2, 64), energy = at (res.energy, 64);
     bank->setNotes (9, ScaleTable::notes (2), 288.0f, 0.6f, 0.6f); // A minor: the same notes, other degrees
-    const auto* after = find (64);
-    ASSERT_NE (after, nullptr);
-    EXPECT_EQ (after->y1, before.y1);
-    EXPECT_EQ (after->y2, before.y2);
-    EXPECT_EQ (after->energy, before.energy);
-    EXPECT_EQ (after->degree, 4);
+    const int after = find (64);
+    ASSERT_GE (after, 0);
+    EXPECT_EQ (res.y1[(size_t) after], y1);
+    EXPECT_EQ (res.y2[(size_t) after], y2);
+    EXPECT_EQ (res.energy[(size_t) after], energy);
+    EXPECT_EQ (res.degree[(size_t) after], 4);
 
-    const float fBefore = find (65)->y1;
+    const float fBefore = at (res.y1, 65);
     bank->setNotes (1, ScaleTable::notes (1), 288.0f, 0.6f, 0.6f); // C sharp major shares F but not E
-    EXPECT_EQ (find (64), nullptr);
-    EXPECT_EQ (find (65)->y1, fBefore);
-    EXPECT_EQ (find (61)->energy, 0.0f); // C sharp is new
+    EXPECT_EQ (find (64), -1);
+    EXPECT_EQ (at (res.y1, 65), fBefore);
+    EXPECT_EQ (at (res.energy, 61), 0.0f); // C sharp is new
+}
+
+TEST_F (BankFixture, AKeyWithFewerNotesSilencesTheResonatorsItDropped)
+{
+    runNoise (24000); // every chromatic resonator rings
+    bank->setNotes (0, ScaleTable::notes (6), 288.0f, 0.6f, 0.6f); // C major pentatonic: 21 resonators
+    ASSERT_EQ (bank->count, 21);
+    bank->frozen = true;
+    std::vector<float> left (24000);
+    for (auto& x : left)
+    {
+        float r = 0.0f;
+        bank->process (0.0f, x, r);
+    }
+    // A (69) stays in the key; A sharp and B (70, 71) were resonators 22 and 23 of the old bank.
+    const double kept = testing_support::goertzelPower (left, 0, left.size(), 440.0);
+    ASSERT_GT (kept, 1e-9);
+    for (double droppedHz : { 466.16, 493.88 })
+        EXPECT_LT (testing_support::goertzelPower (left, 0, left.size(), droppedHz), 0.01 * kept) << droppedHz;
 }
 
 TEST_F (BankFixture, FrozenRingingHoldsItsAmplitudeAndIgnoresTheInput)
@@ -157,19 +186,19 @@ TEST_F (BankFixture, PickedClassesFadeInQuicklyAndOthersFadeOutSlowly)
     runNoise (4800);
     bank->classMask = (1 << 0) | (1 << 4) | (1 << 7); // C, E, G
     runNoise (4800); // 0.1 s
-    EXPECT_EQ (find (60)->pickGain, 1.0f);
-    EXPECT_NEAR (find (62)->pickGain, std::exp (-0.1f / 0.5f), 0.01f);
+    EXPECT_EQ (at (bank->resonators.pickGain, 60), 1.0f);
+    EXPECT_NEAR (at (bank->resonators.pickGain, 62), std::exp (-0.1f / 0.5f), 0.01f);
 
     runNoise (3 * 48000);
-    EXPECT_LT (find (62)->pickGain, 0.003f);
+    EXPECT_LT (at (bank->resonators.pickGain, 62), 0.003f);
     const double chordOnly = runNoise (48000);
     EXPECT_GT (chordOnly, 0.0);
 
     bank->classMask = 0xFFF;
     runNoise (4800);
-    EXPECT_GT (find (62)->pickGain, 0.95f);
+    EXPECT_GT (at (bank->resonators.pickGain, 62), 0.95f);
     runNoise (48000);
-    EXPECT_EQ (find (62)->pickGain, 1.0f); // snapped, so the mask stops acting
+    EXPECT_EQ (at (bank->resonators.pickGain, 62), 1.0f); // snapped, so the mask stops acting
 }
 
 TEST_F (BankFixture, ChordNoiseKeepsAMaskedBankSounding)
