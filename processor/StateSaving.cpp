@@ -25,6 +25,20 @@ void VaelProcessor::getStateInformation (juce::MemoryBlock& destination)
             chunk.frozen = std::move (span);
     }
 
+    StoredSound sound;
+    {
+        auto& player = engine.samplePlayer;
+        const std::lock_guard<std::mutex> lock (player.mutex);
+        sound.samples = player.source;
+        sound.rate = player.sourceRate;
+        sound.root = player.sourceRoot;
+    }
+    if (! sound.samples.empty())
+    {
+        sound.name = waveformOverview.getName();
+        chunk.sound = std::move (sound);
+    }
+
     writeStateChunk (chunk, destination);
 }
 
@@ -60,6 +74,17 @@ void VaelProcessor::setStateInformation (const void* data, int sizeInBytes)
         frozen.root = span.root;
         // Raised while still locked, so the audio thread cannot capture over the restored span first.
         frozen.restorePending.exchange (true);
+    }
+
+    if (chunk->sound.has_value())
+    {
+        const auto& sound = *chunk->sound;
+        engine.samplePlayer.load (sound.samples.data(), (int) sound.samples.size(), sound.rate, sound.root);
+        setWaveformOverview (sound.samples.data(), sound.samples.size(), sound.rate, sound.root, sound.name);
+    }
+    else if (engine.samplePlayer.hasSample.load())
+    {
+        clearSample();
     }
 
     const bool ghostOn = ghostOnSwitch != nullptr && ghostOnSwitch->get();

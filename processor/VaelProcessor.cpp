@@ -227,13 +227,6 @@ void VaelProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int p
         triggerAsyncUpdate();
 }
 
-juce::String VaelProcessor::finishRecording()
-{
-    engine.recordState.exchange (0);
-    recordingNotified.exchange (false);
-    return {};
-}
-
 void VaelProcessor::handleAsyncUpdate()
 {
     if (engine.recordState.load() == 2)

@@ -72,8 +72,13 @@ public:
     void setParameterNormalised (const juce::String& id, float value);
     float normalisedValueFor (const juce::String& id, int plainValue) const;
 
-    // The user's own sound; message thread.
+    // The user's own sound; message thread. Each returns the message to show, empty for none.
+    void startRecording();
+    juce::String stopRecording();
     juce::String finishRecording();
+    juce::String acceptSample (std::vector<float> samples, float rate, const juce::String& name);
+    juce::String loadSampleFile (const juce::File& file);
+    void clearSample();
     void setWaveformOverview (const float* samples, size_t count, float rate, float root, const juce::String& name)
     {
         waveformOverview.publish (samples, count, rate, root, name);

@@ -10,8 +10,14 @@ cmake --build build
 # Editor and family tests need a display.
 (cd build && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$(nproc)")
 
-# The engine tests again under AddressSanitizer and UndefinedBehaviorSanitizer: the sound hand-over
-# between threads must never read a vanished buffer.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAEL_BUILD_PLUGINS=OFF -DVAEL_SANITIZE=ON -DVAEL_BUILD_BENCHMARKS=OFF
-cmake --build build-asan --target vael_engine_tests
-(cd build-asan && ctest --output-on-failure -L engine -j "$(nproc)")
+# Again under AddressSanitizer and UndefinedBehaviorSanitizer, in one build for engine and app tests:
+# every engine test (the sound hand-over between threads must never read a vanished buffer) and the
+# tests of what comes from outside (state chunks, sound files). -O1 keeps the sanitized framework
+# build to a few minutes.
+sanitized_app_suites=(StateChunk StateSaving SampleIntake SampleIntakeFiles SampleFiles SampleLoading)
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Release -DVAEL_SANITIZE=ON -DVAEL_BUILD_BENCHMARKS=OFF \
+    "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG"
+cmake --build build-sanitize --target vael_engine_tests vael_app_tests
+(cd build-sanitize && ctest --output-on-failure -L engine -j "$(nproc)")
+app_pattern="^($(IFS='|'; echo "${sanitized_app_suites[*]}"))\\."
+(cd build-sanitize && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -L app -R "$app_pattern" -j "$(nproc)")

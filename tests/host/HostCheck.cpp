@@ -1,12 +1,13 @@
 // Loads the built VST3 bundles of both editions through JUCE's own VST3 host and checks what a host sees.
 // Usage: vael_host_check <full edition .vst3> <Pedal edition .vst3>
 #include "ExpectedParameters.h"
-#include "processor/FactoryPresets.h"
+#include "FactoryProgramNames.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
 #include <iostream>
+#include <iterator>
 
 namespace
 {
@@ -104,11 +105,11 @@ void checkParameters (juce::AudioPluginInstance& plugin, bool pedal)
 
 void checkPrograms (juce::AudioPluginInstance& plugin)
 {
-    const auto presets = buildFactoryPresets();
-    checkEqual (plugin.getNumPrograms(), (int) presets.size() + 1, "program count");
-    checkEqual (plugin.getProgramName (0), juce::String ("Default"), "program 0");
-    for (int i = 1; i < juce::jmin (plugin.getNumPrograms(), (int) presets.size() + 1); ++i)
-        checkEqual (plugin.getProgramName (i), presets[(size_t) i - 1].name, "program " + juce::String (i));
+    const auto& names = testing_support::factoryProgramNames;
+    const int count = (int) std::size (names);
+    checkEqual (plugin.getNumPrograms(), count, "program count");
+    for (int i = 0; i < juce::jmin (plugin.getNumPrograms(), count); ++i)
+        checkEqual (plugin.getProgramName (i), juce::String (names[i]), "program " + juce::String (i));
 }
 
 void checkBuses (juce::AudioPluginInstance& plugin)

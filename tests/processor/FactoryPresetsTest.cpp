@@ -1,3 +1,5 @@
+// The factory bank: names, categories and the stored values of its presets.
+#include "FactoryProgramNames.h"
 #include "processor/FactoryPresets.h"
 #include "processor/PresetManager.h"
 
@@ -8,24 +10,6 @@
 
 namespace
 {
-const char* const programNames[] = {
-    "Default",
-    "Frozen Comet", "Nebula", "Crystal Cave", "Deep Space Drift", "Aurora", "Glass Rain", "Haunted Halo",
-    "Choir of Moons", "Monolith", "Glitter Riser", "Impact Bloom", "Satellite Signal", "Magic Spell",
-    "Time Stands Still", "Sub Drop Glow", "Alien Transmission", "Spiral Down", "Creature Breath", "Colossus",
-    "Cathedral of Light", "Supernova", "Event Horizon", "Titan Impact", "Wide Horizon", "Galaxy Swell",
-    "Stadium of Stars", "Leviathan", "Endless Canyon", "Halo Vocal", "Ballad Bloom", "Choir in the Glass",
-    "Airy Doubles", "Dream Pop Vocal", "Unravel", "Distant Hymn", "Fingerpicked Glow", "Strum Shimmer",
-    "Open Tuning", "Clean Arpeggio Sparkle", "Campfire Halo", "Nylon Moonlight", "Soaring Lead",
-    "Cathedral Solo", "Glass Bends", "Slow Burn", "Unwinding Solo", "Starlit Ambient Lead", "Felt Piano Halo",
-    "Sparkling Grand", "Lullaby", "Underwater Piano", "Film Score Piano", "Electric Piano Dust", "Pad Bloom",
-    "Pluck Constellation", "Night Drive", "Night Drive Unwind", "Organ Sanctuary", "Arp Galaxy",
-    "Dub Snare Echo", "Unwind Fill", "Sub Kick Glow", "Cymbal Sparkle", "Tuned Ring", "Cavern Kit",
-    "Anthem Vocal", "Wall of Voices", "Arena Lead", "Post-Rock Swell", "Big Sky Guitar", "Cinematic Grand",
-    "Hymn of the Deep", "Widescreen Keys", "Mountain Pad", "Huge Drums",
-
-};
-
 float valueOf (const FactoryPreset& preset, const juce::String& id)
 {
     for (const auto& [key, value] : preset.values)
@@ -40,7 +24,7 @@ TEST (FactoryPresets, SeventySixProgramsWithTheirNamesAtEveryIndex)
     const PresetManager manager (nullptr, buildFactoryPresets());
     ASSERT_EQ (manager.getNumPrograms(), 76);
     for (int i = 0; i < 76; ++i)
-        EXPECT_EQ (manager.getProgramName (i), juce::String (programNames[i])) << "program " << i;
+        EXPECT_EQ (manager.getProgramName (i), juce::String (testing_support::factoryProgramNames[i])) << "program " << i;
     EXPECT_EQ (manager.getProgramName (76), "Default");
     EXPECT_EQ (manager.getProgramName (-1), "Default");
     EXPECT_EQ (manager.getProgramCategory (0), "");

@@ -1,3 +1,4 @@
+// The program manager on a small parameter set: applying, skipping, Mix Lock and reading the current program.
 #include "processor/PresetManager.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The state chunk format alone: round trips, section limits and damaged or hostile chunks.
 #include "processor/StateChunk.h"
 
 #include <gtest/gtest.h>

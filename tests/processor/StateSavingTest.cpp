@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace testing_support;
 
 namespace
@@ -185,4 +187,32 @@ TEST (StateSaving, DamagedChunksNeverCrashOrLeaveNonFiniteSound)
             ASSERT_TRUE (blockIsFinite (*p, 3)) << trial;
     }
     EXPECT_TRUE (blockIsFinite (*p, 3));
+}
+
+TEST (StateSaving, HostileRootsRestoreAsNoRootAndNothingStalls)
+{
+    auto p = makePreparedProcessor();
+    setPlain (*p, "play", 1.0f);
+    setPlain (*p, "freeze", 1.0f);
+    StateChunk chunk;
+    chunk.parameterXml = p->parameters.copyState().createXml()->toString();
+    std::vector<float> tone (24000);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.3f * std::sin (0.04f * (float) i);
+    chunk.frozen = StoredFrozenSpan { 48000.0f, INT_MAX, tone };
+    chunk.sound = StoredSound { "odd", 48000.0f, std::numeric_limits<float>::infinity(), tone };
+    juce::MemoryBlock block;
+    writeStateChunk (chunk, block);
+
+    restore (*p, block);
+    {
+        const std::lock_guard<std::mutex> lock (p->engine.frozenBuffer.mutex);
+        EXPECT_EQ (p->engine.frozenBuffer.root, -1);
+    }
+    {
+        const std::lock_guard<std::mutex> lock (p->engine.samplePlayer.mutex);
+        EXPECT_EQ (p->engine.samplePlayer.sourceRoot, -1.0f);
+    }
+    EXPECT_EQ (p->getWaveformOverview().rootNote, -1.0f);
+    EXPECT_TRUE (blockIsFinite (*p, 6));
 }

@@ -1,3 +1,4 @@
+// The sample strip overview: its bins and its publication.
 #include "processor/WaveformOverview.h"
 
 #include <gtest/gtest.h>
