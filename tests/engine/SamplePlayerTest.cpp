@@ -186,22 +186,23 @@ TEST (SamplePlayer, ASoundVanishingUnderEightVoicesEndsThemAtOnce)
             done = true;
         });
 
-        bool swapped = false;
-        for (int block = 0; block < 4000 && ! swapped; ++block)
+        // The block that swaps the sound in must already be silent. The swap happens at a block start,
+        // so a block that began with the sound pending and ended without it is that block.
+        for (int block = 0; block < 1000000; ++block)
         {
-            const bool pendingBefore = done && rig.player().pendingFlag.load();
+            const bool pendingBefore = rig.player().pendingFlag.load();
             StereoSignal out (256);
             renderInBlocks (*rig.engine, out, rig.p);
             if (pendingBefore && ! rig.player().pendingFlag.load())
-            {
-                swapped = true;
                 EXPECT_TRUE (allZero (out)) << "silent from the block of the swap";
-            }
+            if (done && ! rig.player().pendingFlag.load())
+                break;
             std::this_thread::yield();
         }
         messageThread.join();
-        ASSERT_TRUE (swapped);
+        EXPECT_FALSE (rig.player().pendingFlag.load());
         EXPECT_EQ (rig.player().activeCount, 0);
+        EXPECT_TRUE (allZero (rig.render (0.05f)));
 
         rig.hold (70); // too short to play: refused
         EXPECT_TRUE (allZero (rig.render (0.2f)));
