@@ -248,9 +248,13 @@ bool GrainCloud::startGrain (Grain& g, uint8_t kind, const BlockParameters& p, b
 
 void GrainCloud::render (float& left, float& right) noexcept
 {
+    // Summed in locals, in slot order: adding into the caller's floats would chain a store and a load per grain.
+    float sumLeft = left, sumRight = right;
     for (int32_t i = 0; i < activeEnd; ++i)
         if (grains[(size_t) i].active)
-            renderGrain (grains[(size_t) i], left, right);
+            renderGrain (grains[(size_t) i], sumLeft, sumRight);
+    left = sumLeft;
+    right = sumRight;
     while (activeEnd > 0 && ! grains[(size_t) (activeEnd - 1)].active)
         --activeEnd;
 }
