@@ -59,7 +59,7 @@ public:
         const float p = g.age / g.length;
         const float envelope = g.kind == Grain::kLong ? raisedSineWindow (p)
                                                       : std::exp (-4.0f * p) * std::min (g.age / sparkleAttackSamples, 1.0f) * (1.0f - p);
-        const float v = read (g.ring, g.readPosition) * envelope * g.gain;
+        const float v = readForward (g.ring, g.readPosition) * envelope * g.gain;
         left += v * (g.startLeft + p * (g.endLeft - g.startLeft));
         right += v * (g.startRight + p * (g.endRight - g.startRight));
         g.readPosition += (double) g.rate;
@@ -96,8 +96,23 @@ public:
     float sparkleTimer = 0.0f;
 
 private:
-    // k modulo captureLength in 0 .. captureLength - 1, by a multiplication: a 64-bit division per grain and
-    // sample would cost more than the rest of the grain.
+    // read() for a grain: grains start at position 0 or later and only move forward, so truncation is the
+    // floor, and they stay within a lap of the write position, so the ring index is found without dividing.
+    float readForward (int32_t ring, double position) const noexcept
+    {
+        const auto k = (int64_t) position;
+        int64_t index = k - (totalWritten - captureWriteIndex);
+        if (index < 0)
+            index += captureLength;
+        if (index < 0 || index >= captureLength)
+            index = ringIndex (k);
+        const auto& data = captureRings[(size_t) ring];
+        const float a = data[(size_t) index];
+        const float b = data[index + 1 == captureLength ? 0 : (size_t) (index + 1)];
+        return a + (b - a) * (float) (position - (double) k);
+    }
+
+    // k modulo captureLength in 0 .. captureLength - 1, by a multiplication rather than a 64-bit division.
     int64_t ringIndex (int64_t k) const noexcept
     {
         int64_t index = k - captureLength * (int64_t) ((double) k * inverseCaptureLength);
