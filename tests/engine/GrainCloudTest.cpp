@@ -220,6 +220,29 @@ TEST_F (CloudFixture, TheLastSlotStillSoundsWhenTheSlotsBeforeItEnd)
     EXPECT_EQ (cloud->grains[0].age, 1.0f);
 }
 
+TEST_F (CloudFixture, AGrainReadsItsPositionModuloTheRingEvenLapsBehind)
+{
+    captureNoise (2 * cloud->captureLength + 1000);
+    Grain near;
+    near.active = true;
+    near.length = 4000.0f;
+    near.gain = 1.0f;
+    near.rate = 1.5f;
+    near.readPosition = 2.0 * cloud->captureLength + 5.5; // in the write position's lap
+    Grain behind = near;
+    behind.readPosition = 5.5; // two laps back: the same samples of the ring
+    for (int i = 0; i < 100; ++i)
+    {
+        float nearLeft = 0.0f, nearRight = 0.0f, behindLeft = 0.0f, behindRight = 0.0f;
+        cloud->renderGrain (near, nearLeft, nearRight);
+        cloud->renderGrain (behind, behindLeft, behindRight);
+        ASSERT_EQ (nearLeft, behindLeft) << i;
+        ASSERT_EQ (nearRight, behindRight) << i;
+        if (i > 0)
+            ASSERT_NE (nearLeft, 0.0f) << i;
+    }
+}
+
 TEST_F (CloudFixture, SparklePansGlideOnlyWithMassiveAboveTheKnee)
 {
     captureNoise (4 * 48000);
