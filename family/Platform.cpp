@@ -25,6 +25,12 @@ DisplayQuery& displayOverride()
     return query;
 }
 
+juce::File& dataFolderOverride()
+{
+    static juce::File folder;
+    return folder;
+}
+
 #if JUCE_WINDOWS
 double performanceCounterMs()
 {
@@ -43,6 +49,8 @@ double performanceCounterMs()
 
 juce::File applicationDataFolder()
 {
+    if (const auto& folder = dataFolderOverride(); folder != juce::File())
+        return folder;
    #if JUCE_WINDOWS
     wchar_t path[MAX_PATH] = {};
     if (SHGetSpecialFolderPathW (nullptr, path, CSIDL_APPDATA, FALSE))
@@ -82,5 +90,10 @@ void setClock (Clock clock)
 void setDisplayQuery (DisplayQuery query)
 {
     displayOverride() = std::move (query);
+}
+
+void setApplicationDataFolder (juce::File folder)
+{
+    dataFolderOverride() = std::move (folder);
 }
 } // namespace tovu::platform

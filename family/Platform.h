@@ -1,5 +1,5 @@
 // The operating-system services the kit needs: the per-user application-data folder, a monotonic
-// high-resolution clock and the main display's user area, the last two replaceable by tests.
+// high-resolution clock and the main display's user area, each replaceable by tests.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,4 +24,8 @@ using DisplayQuery = std::function<std::optional<juce::Rectangle<int>>()>;
 /** Replace the clock or the display query; an empty function brings back the real one. */
 void setClock (Clock clock);
 void setDisplayQuery (DisplayQuery query);
+
+/** Replace the application-data folder (tests: a temporary one, which on Windows no environment variable
+    can give); a default-constructed file brings back the real one. */
+void setApplicationDataFolder (juce::File folder);
 } // namespace tovu::platform

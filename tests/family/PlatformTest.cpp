@@ -8,9 +8,19 @@
 
 TEST (Platform, ApplicationDataIsTheUsersApplicationDataFolder)
 {
+    // Other tests of this process may have put a temporary folder in its place.
+    const auto previous = tovu::platform::applicationDataFolder();
+    tovu::platform::setApplicationDataFolder ({});
     const auto folder = tovu::platform::applicationDataFolder();
+    tovu::platform::setApplicationDataFolder (previous);
+
     EXPECT_TRUE (juce::File::isAbsolutePath (folder.getFullPathName())) << folder.getFullPathName();
     EXPECT_EQ (folder, juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory));
+
+    const juce::File temporary ("/tmp/vael-platform-test");
+    tovu::platform::setApplicationDataFolder (temporary);
+    EXPECT_EQ (tovu::platform::applicationDataFolder(), temporary);
+    tovu::platform::setApplicationDataFolder (previous);
 }
 
 TEST (Platform, TheCounterNeverGoesBackAndCountsMilliseconds)

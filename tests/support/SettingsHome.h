@@ -1,6 +1,8 @@
-// Points HOME and XDG_CONFIG_HOME at a temporary folder for the rest of the test process, so that tests
-// never read or write the user's own settings. Call it before the first settings file is opened.
+// Points the settings at a temporary folder for the rest of the test process, so that tests never read or
+// write the user's own settings. Call it before the first settings file is opened.
 #pragma once
+
+#include "family/Platform.h"
 
 #include <juce_core/juce_core.h>
 
@@ -17,18 +19,12 @@ inline const juce::File& useTemporarySettingsHome()
                           .getNonexistentChildFile ("vael-test-home", {}, false))
         {
             folder.createDirectory();
-            setVariable ("HOME", folder);
-            setVariable ("XDG_CONFIG_HOME", folder.getChildFile (".config"));
-        }
-
-        // Windows takes the application-data folder from the shell, not from the environment: there the
-        // isolation is the test run's own Wine prefix, made afresh for every run.
-        static void setVariable (const char* name, const juce::File& value)
-        {
            #if JUCE_WINDOWS
-            _putenv_s (name, value.getFullPathName().toRawUTF8());
+            // Windows takes the application-data folder from the shell, not from the environment.
+            tovu::platform::setApplicationDataFolder (folder.getChildFile ("AppData"));
            #else
-            setenv (name, value.getFullPathName().toRawUTF8(), 1);
+            setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+            setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
            #endif
         }
 
