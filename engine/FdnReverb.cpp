@@ -19,7 +19,6 @@ constexpr int32_t kLineMargin = 68;
 
 constexpr int32_t kModulationInterval = 16;
 constexpr float kModulationDepthSeconds = 0.0012f;
-constexpr double kPi = 3.14159265358979323846;
 
 constexpr float kMinDecaySeconds = 0.1f;
 constexpr float kMinSizeScale = 0.55f;
@@ -95,7 +94,7 @@ void FdnReverb::setParameters (const Settings& newSettings) noexcept
 void FdnReverb::updateModulation() noexcept
 {
     // Targets one interval ahead; the offsets reach them linearly over the interval.
-    const double ahead = modulationPhase + (double) kModulationInterval * kPi / (double) fs;
+    const double ahead = modulationPhase + (double) kModulationInterval * vael::kPiDouble / (double) fs;
     const double depth = (double) (kModulationDepthSeconds * fs);
     for (int j = 1; j < kNumLines; j += 2)
     {
@@ -142,5 +141,5 @@ void FdnReverb::process (float inLeft, float inRight, float& outLeft, float& out
     outLeft = kOutputGain * (t[0] - t[2] + t[4] - t[6] + 0.5f * t[1]);
     outRight = kOutputGain * (t[1] - t[3] + t[5] - t[7] + 0.5f * t[2]);
 
-    modulationPhase += kPi / (double) fs;
+    modulationPhase += vael::kPiDouble / (double) fs;
 }

@@ -1,6 +1,8 @@
 // The raised-sine table and its interpolated lookup.
 #include "RaisedSineWindow.h"
 
+#include "SignalMath.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -18,7 +20,7 @@ const Table& windowTable() noexcept
         Table t {};
         for (int i = 0; i <= kTableIntervals; ++i)
         {
-            const double s = std::sin (3.14159265358979323846 * (double) i / (double) kTableIntervals);
+            const double s = std::sin (vael::kPiDouble * (double) i / (double) kTableIntervals);
             t[(size_t) i] = (float) (s * s);
         }
         return t;
