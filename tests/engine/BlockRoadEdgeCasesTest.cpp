@@ -30,17 +30,6 @@ BlockParameters busyParameters()
     return p;
 }
 
-// Samples [begin, end) in blocks of up to 512.
-void renderRange (VaelEngine& engine, StereoSignal& signal, size_t begin, size_t end, const BlockParameters& p)
-{
-    for (size_t start = begin; start < end;)
-    {
-        const auto n = (int) std::min ((size_t) 512, end - start);
-        engine.process (signal.left.data() + start, signal.right.data() + start, n, &p);
-        start += (size_t) n;
-    }
-}
-
 bool sameSamples (const StereoSignal& a, const StereoSignal& b)
 {
     for (size_t i = 0; i < a.size(); ++i)
@@ -163,9 +152,9 @@ TEST (BlockRoadEdgeCases, TheGhostSwitchFadesOutChangesTheDryAtSilenceAndFadesBa
         auto signal = noise (switchAt + 2 * second, 0.5f);
         const auto input = signal;
         const auto late = [&] (size_t i) { return i >= second ? input.left[i - second] : 0.0f; };
-        renderRange (*engine, signal, 0, switchAt, p);
+        renderRangeInBlocks (*engine, signal, 0, switchAt, p);
         p.ghostOn = c.to;
-        renderRange (*engine, signal, switchAt, signal.size(), p);
+        renderRangeInBlocks (*engine, signal, switchAt, signal.size(), p);
 
         // Before the switch: the old dry at full level.
         for (size_t i = switchAt - 1000; i < switchAt; ++i)
