@@ -4,8 +4,19 @@ find_package(JUCE CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 
 if(WIN32)
-    # The Windows codec libraries are static MinGW builds; the toolchain file names them.
-    set(VAEL_CODEC_LIBRARIES ${VAEL_WINDOWS_CODEC_LIBRARIES})
+    # Static MinGW builds from scripts/windows-libraries.sh, by full path: link directories do not reach
+    # JUCE's module targets. Static FLAC is built with the stack protector, hence ssp.
+    if(NOT EXISTS "${VAEL_WINDOWS_PREFIX}/complete")
+        message(FATAL_ERROR "VAEL_WINDOWS_PREFIX must name the output of scripts/windows-libraries.sh")
+    endif()
+    set(VAEL_CODEC_LIBRARIES
+        ${VAEL_WINDOWS_PREFIX}/lib/libvorbisenc.a ${VAEL_WINDOWS_PREFIX}/lib/libvorbisfile.a
+        ${VAEL_WINDOWS_PREFIX}/lib/libvorbis.a ${VAEL_WINDOWS_PREFIX}/lib/libogg.a
+        ${VAEL_WINDOWS_PREFIX}/lib/libFLAC.a ssp)
+    # zlib is Debian's MinGW build (libz-mingw-w64-dev); its import library would need zlib1.dll.
+    find_library(VAEL_WINDOWS_ZLIB NAMES libz.a REQUIRED)
+    set(VAEL_IMAGE_LIBRARIES
+        ${VAEL_WINDOWS_PREFIX}/lib/libpng16.a ${VAEL_WINDOWS_PREFIX}/lib/libjpeg.a ${VAEL_WINDOWS_ZLIB})
 else()
     pkg_check_modules(VAEL_CODECS REQUIRED IMPORTED_TARGET flac vorbisfile vorbisenc vorbis ogg)
     set(VAEL_CODEC_LIBRARIES PkgConfig::VAEL_CODECS)
@@ -43,6 +54,11 @@ target_link_libraries(vael_juce PUBLIC juce::juce_vst3_headers juce::juce_lilv_h
 target_include_directories(vael_juce PUBLIC /usr/share/juce/modules)
 target_link_libraries(vael_juce PUBLIC ${VAEL_CODEC_LIBRARIES})
 if(WIN32)
+    target_include_directories(vael_juce PRIVATE ${VAEL_WINDOWS_PREFIX}/include)
+    target_compile_definitions(vael_juce PRIVATE FLAC__NO_DLL)
+    # JUCE 7.0.5 implements DirectWrite only for Microsoft's compiler.
+    target_compile_definitions(vael_juce PUBLIC JUCE_USE_DIRECTWRITE=0)
+    target_link_libraries(vael_juce PUBLIC ${VAEL_IMAGE_LIBRARIES})
     target_link_libraries(vael_juce PUBLIC
         winmm wininet ws2_32 shlwapi version imm32 comdlg32 ole32 oleaut32 uuid rpcrt4 shell32 gdi32 user32 dwmapi)
 else()

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 
 namespace
 {
@@ -33,6 +34,7 @@ constexpr float kHadamardNorm = 0.35355338f; // 1/√8 keeps the mix lossless
 void FdnReverb::prepare (float sampleRate)
 {
     fs = sampleRate;
+    phaseStep = vael::kPiDouble / (double) fs;
     dirty = true;
     const float scale = fs / kReferenceRate;
     for (int i = 0; i < kNumLines; ++i)
@@ -55,8 +57,7 @@ void FdnReverb::reset() noexcept
         line.clear();
     for (auto& chain : diffusers)
         chain.clear();
-    for (auto& filter : damping)
-        filter.state = 0.0f;
+    dampingState.fill (0.0f);
     startModulation();
 }
 
@@ -87,7 +88,7 @@ void FdnReverb::setParameters (const Settings& newSettings) noexcept
         length[(size_t) i] = scale * baseLength[(size_t) i];
         // The loop gain that makes each pass through this line fall 60 dB per decay time.
         feedbackGain[(size_t) i] = std::pow (10.0f, -3.0f * length[(size_t) i] / decaySamples);
-        damping[(size_t) i].coefficient = coefficient;
+        dampingCoefficient[(size_t) i] = coefficient;
     }
 }
 
@@ -114,32 +115,75 @@ void FdnReverb::process (float inLeft, float inRight, float& outLeft, float& out
         updateModulation();
     }
 
-    std::array<float, kNumLines> t;
-    for (int i = 0; i < kNumLines; ++i)
+    // Lines 0..3 in the low register, 4..7 in the high one.
+    const auto& l = lines;
+    const __m128i writeLow = _mm_setr_epi32 (l[0].writeIndex, l[1].writeIndex, l[2].writeIndex, l[3].writeIndex);
+    const __m128i writeHigh = _mm_setr_epi32 (l[4].writeIndex, l[5].writeIndex, l[6].writeIndex, l[7].writeIndex);
+    const __m128i maskLow = _mm_setr_epi32 (l[0].mask, l[1].mask, l[2].mask, l[3].mask);
+    const __m128i maskHigh = _mm_setr_epi32 (l[4].mask, l[5].mask, l[6].mask, l[7].mask);
+
+    // Taps: p = writeIndex - max(length + offset, 1), read at floor(p) with the fraction p - floor(p).
+    alignas (16) int32_t below[kNumLines], above[kNumLines];
+    __m128 fraction[2];
+    for (int half = 0; half < 2; ++half)
     {
-        const auto& line = lines[(size_t) i];
-        const float delay = std::max (length[(size_t) i] + modulationOffset[(size_t) i], 1.0f);
-        t[(size_t) i] = line.readAt ((float) line.writeIndex - delay);
-        modulationOffset[(size_t) i] += modulationStep[(size_t) i];
+        const size_t first = (size_t) (4 * half);
+        const __m128 delay = _mm_max_ps (_mm_add_ps (_mm_load_ps (&length[first]), _mm_load_ps (&modulationOffset[first])),
+                                         _mm_set1_ps (1.0f));
+        const __m128 p = _mm_sub_ps (_mm_cvtepi32_ps (half == 0 ? writeLow : writeHigh), delay);
+        // floor on SSE2: truncate, then step down where truncation went up (negative p).
+        const __m128i truncated = _mm_cvttps_epi32 (p);
+        const __m128 truncatedFloat = _mm_cvtepi32_ps (truncated);
+        const __m128 wentUp = _mm_cmpgt_ps (truncatedFloat, p);
+        const __m128i k = _mm_add_epi32 (truncated, _mm_castps_si128 (wentUp));
+        const __m128 kFloat = _mm_sub_ps (truncatedFloat, _mm_and_ps (wentUp, _mm_set1_ps (1.0f)));
+        fraction[half] = _mm_sub_ps (p, kFloat);
+        const __m128i lineMask = half == 0 ? maskLow : maskHigh;
+        _mm_store_si128 (reinterpret_cast<__m128i*> (below + first), _mm_and_si128 (k, lineMask));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (above + first), _mm_and_si128 (_mm_add_epi32 (k, _mm_set1_epi32 (1)), lineMask));
+        _mm_store_ps (&modulationOffset[first], _mm_add_ps (_mm_load_ps (&modulationOffset[first]), _mm_load_ps (&modulationStep[first])));
     }
-
-    // Unnormalised fast Walsh-Hadamard transform (butterflies of distance 1, 2, 4), then the 1/√8 norm.
-    // Written out on scalars: copying the freshly stored taps as a block stalls store forwarding.
-    const float b0 = t[0] + t[1], b1 = t[0] - t[1], b2 = t[2] + t[3], b3 = t[2] - t[3];
-    const float b4 = t[4] + t[5], b5 = t[4] - t[5], b6 = t[6] + t[7], b7 = t[6] - t[7];
-    const float c0 = b0 + b2, c2 = b0 - b2, c1 = b1 + b3, c3 = b1 - b3;
-    const float c4 = b4 + b6, c6 = b4 - b6, c5 = b5 + b7, c7 = b5 - b7;
-    const float h[kNumLines] = { c0 + c4, c1 + c5, c2 + c6, c3 + c7, c0 - c4, c1 - c5, c2 - c6, c3 - c7 };
-
-    for (int i = 0; i < kNumLines; ++i)
+    alignas (16) float a[kNumLines], b[kNumLines];
+    for (size_t i = 0; i < (size_t) kNumLines; ++i)
     {
-        const float damped = damping[(size_t) i].lowPass (h[(size_t) i] * kHadamardNorm * feedbackGain[(size_t) i]);
-        const float input = kInputGain * (i < kNumLines / 2 ? dl : dr);
-        lines[(size_t) i].write (input + damped);
+        a[i] = l[i].data[(size_t) below[i]];
+        b[i] = l[i].data[(size_t) above[i]];
     }
+    const __m128 aLow = _mm_load_ps (a), aHigh = _mm_load_ps (a + 4);
+    const __m128 tLow = _mm_add_ps (aLow, _mm_mul_ps (_mm_sub_ps (_mm_load_ps (b), aLow), fraction[0]));
+    const __m128 tHigh = _mm_add_ps (aHigh, _mm_mul_ps (_mm_sub_ps (_mm_load_ps (b + 4), aHigh), fraction[1]));
 
+    // Unnormalised fast Walsh-Hadamard transform: butterflies (x, y) -> (x + y, x - y) of distance 1 and 2
+    // inside each register (x - y as x plus y with its sign flipped, which is exact), then 4 across them.
+    const __m128 flipOdd = _mm_castsi128_ps (_mm_setr_epi32 (0, (int32_t) 0x80000000, 0, (int32_t) 0x80000000));
+    const __m128 flipHigh = _mm_castsi128_ps (_mm_setr_epi32 (0, 0, (int32_t) 0x80000000, (int32_t) 0x80000000));
+    auto butterflies = [&] (__m128 v) {
+        v = _mm_add_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 2, 0, 0)), _mm_xor_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 1, 1)), flipOdd));
+        return _mm_add_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 0, 1, 0)), _mm_xor_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 2, 3, 2)), flipHigh));
+    };
+    const __m128 cLow = butterflies (tLow), cHigh = butterflies (tHigh);
+    const __m128 h[2] = { _mm_add_ps (cLow, cHigh), _mm_sub_ps (cLow, cHigh) };
+
+    // Feedback through each line's gain and damping, plus the diffused input: left into 0..3, right into 4..7.
+    alignas (16) float w[kNumLines];
+    const __m128 norm = _mm_set1_ps (kHadamardNorm);
+    for (int half = 0; half < 2; ++half)
+    {
+        const size_t first = (size_t) (4 * half);
+        const __m128 target = _mm_mul_ps (_mm_mul_ps (h[half], norm), _mm_load_ps (&feedbackGain[first]));
+        const __m128 state = _mm_load_ps (&dampingState[first]);
+        const __m128 damped = _mm_add_ps (state, _mm_mul_ps (_mm_sub_ps (target, state), _mm_load_ps (&dampingCoefficient[first])));
+        _mm_store_ps (&dampingState[first], damped);
+        _mm_store_ps (w + first, _mm_add_ps (_mm_set1_ps (kInputGain * (half == 0 ? dl : dr)), damped));
+    }
+    for (size_t i = 0; i < (size_t) kNumLines; ++i)
+        lines[i].write (w[i]);
+
+    alignas (16) float t[kNumLines];
+    _mm_store_ps (t, tLow);
+    _mm_store_ps (t + 4, tHigh);
     outLeft = kOutputGain * (t[0] - t[2] + t[4] - t[6] + 0.5f * t[1]);
     outRight = kOutputGain * (t[1] - t[3] + t[5] - t[7] + 0.5f * t[2]);
 
-    modulationPhase += vael::kPiDouble / (double) fs;
+    modulationPhase += phaseStep;
 }

@@ -3,7 +3,6 @@
 
 #include "DelayLine.h"
 #include "DiffuserChain.h"
-#include "Filters.h"
 
 #include <array>
 #include <cstdint>
@@ -32,7 +31,7 @@ public:
     const Settings& getSettings() const noexcept { return settings; }
     float getLineLength (int line) const noexcept { return length[(size_t) line]; }
     float getFeedbackGain (int line) const noexcept { return feedbackGain[(size_t) line]; }
-    float getDampingCoefficient() const noexcept { return damping[0].coefficient; }
+    float getDampingCoefficient() const noexcept { return dampingCoefficient[0]; }
     const DelayLine& getLine (int line) const noexcept { return lines[(size_t) line]; }
 
 private:
@@ -42,14 +41,18 @@ private:
     float fs = kReferenceRate;
     std::array<DelayLine, kNumLines> lines;
     std::array<float, kNumLines> baseLength {};
-    std::array<float, kNumLines> length {};
-    std::array<float, kNumLines> feedbackGain {};
-    std::array<OnePole, kNumLines> damping;
+    // The per-line values are arrays of their own, so the eight lines run in two SSE registers.
+    alignas (16) std::array<float, kNumLines> length {};
+    alignas (16) std::array<float, kNumLines> feedbackGain {};
+    // One one-pole low-pass per line.
+    alignas (16) std::array<float, kNumLines> dampingCoefficient {};
+    alignas (16) std::array<float, kNumLines> dampingState {};
     std::array<DiffuserChain, 2> diffusers;
     std::array<DiffuserChain::Delays, 2> diffuserDelay {};
     double modulationPhase = 0.0;
-    std::array<float, kNumLines> modulationOffset {};
-    std::array<float, kNumLines> modulationStep {};
+    double phaseStep = 0.0; // π/fs per sample
+    alignas (16) std::array<float, kNumLines> modulationOffset {};
+    alignas (16) std::array<float, kNumLines> modulationStep {};
     int32_t modulationCountdown = 0;
     Settings settings;
     bool dirty = true;

@@ -1,7 +1,6 @@
 // Capture, freeze hand-over, spawning and rendering of the cloud grains.
 #include "GrainCloud.h"
 
-#include "RaisedSineWindow.h"
 #include "SignalMath.h"
 
 #include <algorithm>
@@ -30,6 +29,8 @@ void GrainCloud::prepare (float sampleRate)
 {
     fs = sampleRate;
     captureLength = (int32_t) (kCaptureSeconds * fs);
+    inverseCaptureLength = 1.0 / (double) captureLength;
+    sparkleAttackSamples = kSparkleAttackSeconds * fs;
     for (auto& ring : captureRings)
         ring.assign ((size_t) captureLength, 0.0f);
     for (auto& f : ring1Filters)
@@ -61,6 +62,7 @@ void GrainCloud::switchOffGrains() noexcept
 {
     for (auto& g : grains)
         g.active = false;
+    activeEnd = 0;
 }
 
 int GrainCloud::activeGrainCount() const noexcept
@@ -74,7 +76,8 @@ void GrainCloud::capture (float x) noexcept
     captureRings[0][index] = x;
     captureRings[1][index] = runPair (ring1Filters, x);
     captureRings[2][index] = runPair (ring2Filters, x);
-    captureWriteIndex = (captureWriteIndex + 1) % captureLength;
+    if (++captureWriteIndex == captureLength)
+        captureWriteIndex = 0;
     totalWritten += 1;
 }
 
@@ -172,8 +175,8 @@ void GrainCloud::runSpawnTimers (const BlockParameters& p, bool frozen, uint32_t
 void GrainCloud::spawnGrain (uint8_t kind, const BlockParameters& p, bool frozen, uint32_t& random) noexcept
 {
     auto slot = std::find_if (grains.begin(), grains.end(), [] (const Grain& g) { return ! g.active; });
-    if (slot != grains.end())
-        startGrain (*slot, kind, p, frozen, 1.0f, true, random);
+    if (slot != grains.end() && startGrain (*slot, kind, p, frozen, 1.0f, true, random))
+        activeEnd = std::max (activeEnd, (int32_t) (slot - grains.begin()) + 1);
 }
 
 bool GrainCloud::startGrain (Grain& g, uint8_t kind, const BlockParameters& p, bool frozen, float pitchRatio,
@@ -242,38 +245,17 @@ bool GrainCloud::startGrain (Grain& g, uint8_t kind, const BlockParameters& p, b
     return true;
 }
 
-float GrainCloud::read (int32_t ring, double position) const noexcept
-{
-    const double k = std::floor (position);
-    int64_t index = (int64_t) k % captureLength;
-    if (index < 0)
-        index += captureLength;
-    const auto& data = captureRings[(size_t) ring];
-    const float a = data[(size_t) index];
-    const float b = data[index + 1 == captureLength ? 0 : (size_t) (index + 1)];
-    return a + (b - a) * (float) (position - k);
-}
-
-void GrainCloud::renderGrain (Grain& g, float& left, float& right) const noexcept
-{
-    const float p = g.age / g.length;
-    const float envelope = g.kind == Grain::kLong
-                               ? raisedSineWindow (p)
-                               : std::exp (-4.0f * p) * std::min (g.age / (kSparkleAttackSeconds * fs), 1.0f) * (1.0f - p);
-    const float v = read (g.ring, g.readPosition) * envelope * g.gain;
-    left += v * (g.startLeft + p * (g.endLeft - g.startLeft));
-    right += v * (g.startRight + p * (g.endRight - g.startRight));
-    g.readPosition += (double) g.rate;
-    g.age += 1.0f;
-    if (g.age >= g.length)
-        g.active = false;
-}
-
 void GrainCloud::render (float& left, float& right) noexcept
 {
-    for (auto& g : grains)
-        if (g.active)
-            renderGrain (g, left, right);
+    // Summed in locals, in slot order: adding into the caller's floats would chain a store and a load per grain.
+    float sumLeft = left, sumRight = right;
+    for (int32_t i = 0; i < activeEnd; ++i)
+        if (grains[(size_t) i].active)
+            renderGrain (grains[(size_t) i], sumLeft, sumRight);
+    left = sumLeft;
+    right = sumRight;
+    while (activeEnd > 0 && ! grains[(size_t) (activeEnd - 1)].active)
+        --activeEnd;
 }
 
 void GrainCloud::highPass (float inLeft, float inRight, float& outLeft, float& outRight) noexcept

@@ -5,8 +5,11 @@
 #include "Filters.h"
 #include "FrozenBuffer.h"
 #include "Grain.h"
+#include "RaisedSineWindow.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -51,12 +54,32 @@ public:
     // Adds every active grain into (left, right) and advances it.
     void render (float& left, float& right) noexcept;
     // One sample of one active grain, also for the play voices' grains.
-    void renderGrain (Grain& g, float& left, float& right) const noexcept;
+    void renderGrain (Grain& g, float& left, float& right) const noexcept
+    {
+        const float p = g.age / g.length;
+        const float envelope = g.kind == Grain::kLong ? raisedSineWindow (p)
+                                                      : std::exp (-4.0f * p) * std::min (g.age / sparkleAttackSamples, 1.0f) * (1.0f - p);
+        const float v = readForward (g.ring, g.readPosition) * envelope * g.gain;
+        left += v * (g.startLeft + p * (g.endLeft - g.startLeft));
+        right += v * (g.startRight + p * (g.endRight - g.startRight));
+        g.readPosition += (double) g.rate;
+        g.age += 1.0f;
+        if (g.age >= g.length)
+            g.active = false;
+    }
     void highPass (float inLeft, float inRight, float& outLeft, float& outRight) noexcept;
 
     void switchOffGrains() noexcept;
     // Linear interpolation on the running sample count; wraps, also for negative positions.
-    float read (int32_t ring, double position) const noexcept;
+    float read (int32_t ring, double position) const noexcept
+    {
+        const double k = std::floor (position);
+        const int64_t index = ringIndex ((int64_t) k);
+        const auto& data = captureRings[(size_t) ring];
+        const float a = data[(size_t) index];
+        const float b = data[index + 1 == captureLength ? 0 : (size_t) (index + 1)];
+        return a + (b - a) * (float) (position - k);
+    }
 
     float getLongRate() const noexcept { return longRate; }
     float getSparkleRate() const noexcept { return sparkleRate; }
@@ -73,7 +96,39 @@ public:
     float sparkleTimer = 0.0f;
 
 private:
+    // read() for a grain: grains start at position 0 or later and only move forward, so truncation is the
+    // floor, and they stay within a lap of the write position, so the ring index is found without dividing.
+    float readForward (int32_t ring, double position) const noexcept
+    {
+        const auto k = (int64_t) position;
+        int64_t index = k - (totalWritten - captureWriteIndex);
+        if (index < 0)
+            index += captureLength;
+        if (index < 0 || index >= captureLength)
+            index = ringIndex (k);
+        const auto& data = captureRings[(size_t) ring];
+        const float a = data[(size_t) index];
+        const float b = data[index + 1 == captureLength ? 0 : (size_t) (index + 1)];
+        return a + (b - a) * (float) (position - (double) k);
+    }
+
+    // k modulo captureLength in 0 .. captureLength - 1, by a multiplication rather than a 64-bit division.
+    int64_t ringIndex (int64_t k) const noexcept
+    {
+        int64_t index = k - captureLength * (int64_t) ((double) k * inverseCaptureLength);
+        if (index < 0)
+            index += captureLength;
+        else if (index >= captureLength)
+            index -= captureLength;
+        return index;
+    }
+
     float fs = 48000.0f;
+    double inverseCaptureLength = 1.0;
+    float sparkleAttackSamples = 192.0f; // 4 ms
+    // Every grain from this index on is inactive: spawning takes the first free slot, so the active grains
+    // gather at the front and the rendering scans only up to here.
+    int32_t activeEnd = 0;
     // Two sections per low-passed ring: ring 1 at 9 kHz, ring 2 at 4.2 kHz.
     std::array<Biquad, 2> ring1Filters, ring2Filters;
     OnePole highPassLeft, highPassRight;

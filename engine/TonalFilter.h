@@ -13,6 +13,8 @@ public:
     static constexpr int32_t kHistoryLength = 15;     // frames in each bin's time median
     static constexpr int32_t kNeighbourhood = 17;     // bins in each frame's frequency median
     static constexpr float kHighRateAbove = 70000.0f; // above this rate the frames double
+    // The medians run four bins at a time; rows are padded to whole groups.
+    static constexpr int32_t kLanes = 4;
 
     // Sizes every buffer and builds the transform tables; nothing allocates afterwards.
     void prepare (float sampleRate);
@@ -22,10 +24,12 @@ public:
     float process (float x) noexcept
     {
         inputRing[(size_t) inputWrite] = x;
-        inputWrite = (inputWrite + 1) % frameSize;
+        if (++inputWrite == frameSize)
+            inputWrite = 0;
         const float a = output[(size_t) outputRead];
         output[(size_t) outputRead] = 0.0f;
-        outputRead = (outputRead + 1) % (2 * frameSize);
+        if (++outputRead == 2 * frameSize)
+            outputRead = 0;
         if (++hopCounter >= hop)
         {
             hopCounter = 0;
@@ -43,13 +47,14 @@ public:
     std::vector<std::complex<float>>& getSpectrum() noexcept { return spectrum; }
 
 private:
-    void updateTimeMedians() noexcept;
+    void updateHistory() noexcept;
     void applyMask() noexcept;
 
     Fft transform; // holds the bit-reversal pairs and the twiddles, built in prepare
     int32_t frameSize = 1024;
     int32_t hop = 256;
     int32_t bins = 513;
+    int32_t binStride = 516; // bins rounded up to whole lane groups
     int32_t inputWrite = 0;
     int32_t hopCounter = 0;
     int32_t outputRead = 0;
@@ -57,8 +62,9 @@ private:
     std::vector<float> inputRing;
     std::vector<float> output; // 2·N, overlap-add
     std::vector<float> window; // periodic square-root Hann, for analysis and synthesis
-    std::vector<float> history; // kHistoryLength·bins, slot-major
-    std::vector<float> sorted;  // bins·kHistoryLength, each bin's history in ascending order
+    std::vector<float> history; // kHistoryLength rows of binStride, the magnitudes of the last frames, slot-major
+    // The current frame's magnitudes with the edge values repeated kNeighbourhood / 2 times on each side.
     std::vector<float> magnitudes;
+    std::vector<float> mask; // binStride
     std::vector<std::complex<float>> spectrum;
 };

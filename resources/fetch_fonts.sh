@@ -19,6 +19,16 @@ trap 'rm -rf "$work"' EXIT
 package="$work/node_modules/@fontsource/michroma"
 cp "$package/files/michroma-latin-400-normal.woff2" "$work/Michroma-Regular.woff2"
 woff2_decompress "$work/Michroma-Regular.woff2"
+# Its Windows metrics are taller than its hhea (and typo) metrics, and JUCE 7 sizes fonts by the Windows
+# metrics on Windows (GDI) but by hhea elsewhere: the same height would draw it a fifth smaller on Windows.
+/usr/bin/python3 - "$work/Michroma-Regular.ttf" <<'PY'
+import sys
+from fontTools.ttLib import TTFont
+font = TTFont(sys.argv[1])
+font["OS/2"].usWinAscent = font["hhea"].ascent
+font["OS/2"].usWinDescent = -font["hhea"].descent
+font.save(sys.argv[1])
+PY
 cp "$work/Michroma-Regular.ttf" .
 cp "$package/LICENSE" Michroma-OFL.txt
 

@@ -21,3 +21,6 @@ cmake --build build-sanitize --target vael_engine_tests vael_app_tests
 (cd build-sanitize && ctest --output-on-failure -L engine -j "$(nproc)")
 app_pattern="^($(IFS='|'; echo "${sanitized_app_suites[*]}"))\\."
 (cd build-sanitize && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -L app -R "$app_pattern" -j "$(nproc)")
+
+# The Windows deliverables, cross-built and tested under Wine.
+bash scripts/windows-test.sh

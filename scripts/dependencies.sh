@@ -11,6 +11,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
     fonts-inter fonts-jetbrains-mono woff2 python3-fonttools
+    # The Windows cross build (scripts/windows-build.sh) and its tests under Wine.
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev
+    wine wine64 x11-utils imagemagick
 )
 
 sudo_cmd=()

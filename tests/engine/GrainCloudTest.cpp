@@ -187,6 +187,62 @@ TEST_F (CloudFixture, SpawnTakesTheFirstFreeSlotAndStopsWhenAllAreTaken)
     EXPECT_EQ (random, before);
 }
 
+TEST_F (CloudFixture, TheLastSlotStillSoundsWhenTheSlotsBeforeItEnd)
+{
+    captureNoise (4 * 48000);
+    BlockParameters p;
+    for (int i = 0; i < GrainCloud::kMaxGrains; ++i)
+        cloud->spawnGrain (Grain::kLong, p, false, random);
+    ASSERT_EQ (cloud->activeGrainCount(), GrainCloud::kMaxGrains);
+    for (int i = 0; i < GrainCloud::kMaxGrains - 1; ++i)
+        cloud->grains[(size_t) i].active = false;
+
+    // Only the grain in the last slot is left: it must play to its end, and sound while it does.
+    const Grain& last = cloud->grains[(size_t) GrainCloud::kMaxGrains - 1];
+    const auto length = (int) std::ceil (last.length);
+    double energy = 0.0;
+    for (int i = 0; i < length; ++i)
+    {
+        ASSERT_TRUE (last.active) << i;
+        ASSERT_EQ (last.age, (float) i);
+        float l = 0.0f, r = 0.0f;
+        cloud->render (l, r);
+        energy += (double) l * l + (double) r * r;
+    }
+    EXPECT_FALSE (last.active);
+    EXPECT_GT (energy, 0.0);
+
+    // With every slot free again the next grain takes the first one, and is rendered there.
+    cloud->spawnGrain (Grain::kSparkle, p, false, random);
+    ASSERT_TRUE (cloud->grains[0].active);
+    float l = 0.0f, r = 0.0f;
+    cloud->render (l, r);
+    EXPECT_EQ (cloud->grains[0].age, 1.0f);
+}
+
+TEST_F (CloudFixture, AGrainReadsItsPositionModuloTheRingEvenLapsBehind)
+{
+    captureNoise (2 * cloud->captureLength + 1000);
+    Grain near;
+    near.active = true;
+    near.length = 4000.0f;
+    near.gain = 1.0f;
+    near.rate = 1.5f;
+    near.readPosition = 2.0 * cloud->captureLength + 5.5; // in the write position's lap
+    Grain behind = near;
+    behind.readPosition = 5.5; // two laps back: the same samples of the ring
+    for (int i = 0; i < 100; ++i)
+    {
+        float nearLeft = 0.0f, nearRight = 0.0f, behindLeft = 0.0f, behindRight = 0.0f;
+        cloud->renderGrain (near, nearLeft, nearRight);
+        cloud->renderGrain (behind, behindLeft, behindRight);
+        ASSERT_EQ (nearLeft, behindLeft) << i;
+        ASSERT_EQ (nearRight, behindRight) << i;
+        if (i > 0)
+            ASSERT_NE (nearLeft, 0.0f) << i;
+    }
+}
+
 TEST_F (CloudFixture, SparklePansGlideOnlyWithMassiveAboveTheKnee)
 {
     captureNoise (4 * 48000);

@@ -35,6 +35,17 @@ double likeness (const juce::Path& a, const juce::Path& b)
     return same / double (kGrid * kGrid);
 }
 
+// JUCE 7 names a typeface made from font data by the font's family and style under FreeType, but by its
+// full name with no style on Windows (GDI).
+std::pair<juce::String, juce::String> embeddedName (const juce::String& family, const juce::String& style)
+{
+   #if JUCE_WINDOWS
+    return { family + " " + style, {} };
+   #else
+    return { family, style };
+   #endif
+}
+
 // The area covered by pixels that are not transparent.
 juce::Rectangle<int> drawnBounds (const juce::Image& image)
 {
@@ -64,8 +75,9 @@ TEST (Fonts, WeightsPickTheInterStylesAndUnknownWeightsGiveRegular)
     {
         const auto face = tovu::uiTypeface (weight);
         ASSERT_NE (face, nullptr);
-        EXPECT_EQ (face->getName(), "Inter") << weight;
-        EXPECT_EQ (face->getStyle(), style) << weight;
+        const auto [name, expectedStyle] = embeddedName ("Inter", style);
+        EXPECT_EQ (face->getName(), name) << weight;
+        EXPECT_EQ (face->getStyle(), expectedStyle) << weight;
     }
     EXPECT_EQ (tovu::uiTypeface (7), tovu::uiTypeface (0));
     EXPECT_EQ (tovu::uiTypeface (2), tovu::uiTypeface (2)) << "made once per process";
@@ -74,18 +86,44 @@ TEST (Fonts, WeightsPickTheInterStylesAndUnknownWeightsGiveRegular)
 TEST (Fonts, EachFunctionUsesItsTypefaceAtTheGivenHeight)
 {
     EXPECT_FLOAT_EQ (tovu::uiFont (12.0f, 1).getHeight(), 12.0f);
-    EXPECT_EQ (tovu::monoFont (10.0f).getTypefaceName(), "JetBrains Mono");
-    EXPECT_EQ (tovu::monoFont (10.0f).getTypefaceStyle(), "Regular");
-    EXPECT_EQ (tovu::monoFont (10.0f, true).getTypefaceStyle(), "Bold");
-    EXPECT_EQ (tovu::displayFont (17.0f).getTypefaceName(), "Michroma");
+    EXPECT_EQ (tovu::monoFont (10.0f).getTypefaceName(), embeddedName ("JetBrains Mono", "Regular").first);
+    EXPECT_EQ (tovu::monoFont (10.0f).getTypefaceStyle(), embeddedName ("JetBrains Mono", "Regular").second);
+    EXPECT_EQ (tovu::monoFont (10.0f, true).getTypefaceName(), embeddedName ("JetBrains Mono", "Bold").first);
+    EXPECT_EQ (tovu::monoFont (10.0f, true).getTypefaceStyle(), embeddedName ("JetBrains Mono", "Bold").second);
+    EXPECT_EQ (tovu::displayFont (17.0f).getTypefaceName(), embeddedName ("Michroma", "Regular").first);
     EXPECT_FLOAT_EQ (tovu::displayFont (17.0f).getHeight(), 17.0f);
+}
+
+// A font system that finds no face by the given name draws with a substitute (GDI does), which the names
+// above would not show, and JUCE 7 sizes a font by different metrics on Windows (GDI) and elsewhere: the
+// embedded faces must measure as themselves, at the same size on every platform.
+TEST (Fonts, EachEmbeddedFaceMeasuresAsItselfAtTheSameSizeEverywhere)
+{
+    const juce::String word ("Wavelength");
+    for (int weight = 1; weight < 4; ++weight)
+        EXPECT_GT (tovu::uiFont (40.0f, weight).getStringWidthFloat (word),
+                   tovu::uiFont (40.0f, weight - 1).getStringWidthFloat (word)) << "heavier Inter is wider, weight " << weight;
+
+    for (const bool bold : { false, true })
+        EXPECT_FLOAT_EQ (tovu::monoFont (40.0f, bold).getStringWidthFloat ("iiii"),
+                         tovu::monoFont (40.0f, bold).getStringWidthFloat ("MMMM")) << "JetBrains Mono is monospaced";
+    EXPECT_LT (tovu::uiFont (40.0f, 0).getStringWidthFloat ("iiii"), tovu::uiFont (40.0f, 0).getStringWidthFloat ("MMMM"));
+
+    // The ascent's share of each font's height, from the ascender and descender of its hhea table.
+    const std::pair<juce::Font, float> faces[] { { tovu::uiFont (40.0f, 0), 2728.0f / (2728.0f + 680.0f) },
+                                                 { tovu::uiFont (40.0f, 3), 2728.0f / (2728.0f + 680.0f) },
+                                                 { tovu::monoFont (40.0f), 1020.0f / (1020.0f + 300.0f) },
+                                                 { tovu::displayFont (40.0f), 2368.0f / (2368.0f + 544.0f) } };
+    for (const auto& [font, ascentShare] : faces)
+        EXPECT_NEAR (font.getAscent(), 40.0f * ascentShare, 0.05f) << font.getTypefaceName();
 }
 
 TEST (Fonts, LabelFontIsSemiBoldWithWiderSpacing)
 {
     const auto label = tovu::labelFont (12.0f);
     const auto semiBold = tovu::uiFont (12.0f, 2);
-    EXPECT_EQ (label.getTypefaceStyle(), "Semi Bold");
+    EXPECT_EQ (label.getTypefaceName(), embeddedName ("Inter", "Semi Bold").first);
+    EXPECT_EQ (label.getTypefaceStyle(), embeddedName ("Inter", "Semi Bold").second);
     EXPECT_FLOAT_EQ (label.getHeight(), semiBold.getHeight());
     EXPECT_FLOAT_EQ (label.getExtraKerningFactor(), 0.12f);
     EXPECT_GT (label.getStringWidthFloat ("PRESETS"), semiBold.getStringWidthFloat ("PRESETS"));

@@ -5,8 +5,31 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(_WIN32)
+ #include <malloc.h>
+#endif
+
 namespace
 {
+// The Windows C runtime has no aligned_alloc, and its aligned blocks must go back through _aligned_free.
+void* alignedMalloc (std::size_t alignment, std::size_t size)
+{
+#if defined(_WIN32)
+    return _aligned_malloc (size, alignment);
+#else
+    return std::aligned_alloc (alignment, size);
+#endif
+}
+
+void alignedFree (void* p) noexcept
+{
+#if defined(_WIN32)
+    _aligned_free (p);
+#else
+    std::free (p);
+#endif
+}
+
 std::atomic<bool> armed { false };
 std::atomic<std::size_t> allocations { 0 };
 
@@ -25,7 +48,7 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
         allocations.fetch_add (1, std::memory_order_relaxed);
     const auto align = static_cast<std::size_t> (alignment);
     const std::size_t rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
-    if (void* p = std::aligned_alloc (align, rounded))
+    if (void* p = alignedMalloc (align, rounded))
         return p;
     throw std::bad_alloc();
 }
@@ -62,7 +85,7 @@ void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { alignedFree (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { alignedFree (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { alignedFree (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { alignedFree (p); }

@@ -17,8 +17,19 @@ inline const juce::File& useTemporarySettingsHome()
                           .getNonexistentChildFile ("vael-test-home", {}, false))
         {
             folder.createDirectory();
-            setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-            setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+            setVariable ("HOME", folder);
+            setVariable ("XDG_CONFIG_HOME", folder.getChildFile (".config"));
+        }
+
+        // Windows takes the application-data folder from the shell, not from the environment: there the
+        // isolation is the test run's own Wine prefix, made afresh for every run.
+        static void setVariable (const char* name, const juce::File& value)
+        {
+           #if JUCE_WINDOWS
+            _putenv_s (name, value.getFullPathName().toRawUTF8());
+           #else
+            setenv (name, value.getFullPathName().toRawUTF8(), 1);
+           #endif
         }
 
         ~Home() { folder.deleteRecursively(); }
