@@ -1,10 +1,11 @@
-// Iterative decimation-in-time transform over precomputed bit-reversal swaps and twiddles.
+// Iterative decimation-in-time transform over precomputed bit-reversal swaps and twiddles, two butterflies at a time.
 #include "Fft.h"
 
 #include "SignalMath.h"
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 
 void Fft::prepare (int size)
 {
@@ -35,40 +36,87 @@ void Fft::prepare (int size)
         }
 }
 
+namespace
+{
+// Two radix-2 butterflies in one register: a = (a0, a1), b = (b0, b1) complex, w = (w0, w1) their twiddles;
+// (a, b) -> (a + w·b, a - w·b), with the products and sums in the scalar order, so the results are the same.
+inline void butterflies (__m128& a, __m128& b, __m128 w) noexcept
+{
+    const __m128 flipReal = _mm_castsi128_ps (_mm_setr_epi32 ((int32_t) 0x80000000, 0, (int32_t) 0x80000000, 0));
+    const __m128 wr = _mm_shuffle_ps (w, w, _MM_SHUFFLE (2, 2, 0, 0));
+    const __m128 wi = _mm_shuffle_ps (w, w, _MM_SHUFFLE (3, 3, 1, 1));
+    const __m128 swapped = _mm_shuffle_ps (b, b, _MM_SHUFFLE (2, 3, 0, 1));
+    // (wr·br - wi·bi, wr·bi + wi·br)
+    const __m128 t = _mm_add_ps (_mm_mul_ps (wr, b), _mm_xor_ps (_mm_mul_ps (wi, swapped), flipReal));
+    b = _mm_sub_ps (a, t);
+    a = _mm_add_ps (a, t);
+}
+} // namespace
+
 void Fft::forward (std::complex<float>* data) const noexcept
 {
     for (const auto& swap : bitReversalSwaps)
         std::swap (data[swap.first], data[swap.second]);
 
-    // Plain real arithmetic: std::complex's operator* checks for infinities on every product.
-    const std::complex<float>* stageTwiddles = twiddles.data();
-    for (int length = 2; length <= n; length <<= 1)
+    auto* z = reinterpret_cast<float*> (data);
+    const auto* w = reinterpret_cast<const float*> (twiddles.data());
+    if (n < 4)
+    {
+        // n = 2: one butterfly with the twiddle 1 - 0i.
+        __m128 a = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (z)));
+        __m128 b = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (z + 2)));
+        butterflies (a, b, _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (w))));
+        _mm_storel_pi (reinterpret_cast<__m64*> (z), a);
+        _mm_storel_pi (reinterpret_cast<__m64*> (z + 2), b);
+        return;
+    }
+
+    // The first stage pairs neighbours: two groups per step, their elements regrouped into a and b.
+    const __m128 first = _mm_castpd_ps (_mm_load1_pd (reinterpret_cast<const double*> (w)));
+    for (int start = 0; start < n; start += 4)
+    {
+        float* p = z + 2 * start;
+        const __m128 x = _mm_loadu_ps (p), y = _mm_loadu_ps (p + 4);
+        __m128 a = _mm_movelh_ps (x, y), b = _mm_movehl_ps (y, x);
+        butterflies (a, b, first);
+        _mm_storeu_ps (p, _mm_movelh_ps (a, b));
+        _mm_storeu_ps (p + 4, _mm_movehl_ps (b, a));
+    }
+    w += 2;
+
+    for (int length = 4; length <= n; length <<= 1)
     {
         const int half = length / 2;
         for (int start = 0; start < n; start += length)
         {
-            for (int k = 0; k < half; ++k)
+            float* lower = z + 2 * start;
+            float* upper = lower + 2 * half;
+            for (int k = 0; k < half; k += 2)
             {
-                auto& a = data[start + k];
-                auto& b = data[start + k + half];
-                const float wr = stageTwiddles[k].real(), wi = stageTwiddles[k].imag();
-                const float br = b.real(), bi = b.imag();
-                const float tr = wr * br - wi * bi;
-                const float ti = wr * bi + wi * br;
-                const float ar = a.real(), ai = a.imag();
-                b = { ar - tr, ai - ti };
-                a = { ar + tr, ai + ti };
+                __m128 a = _mm_loadu_ps (lower + 2 * k), b = _mm_loadu_ps (upper + 2 * k);
+                butterflies (a, b, _mm_loadu_ps (w + 2 * k));
+                _mm_storeu_ps (lower + 2 * k, a);
+                _mm_storeu_ps (upper + 2 * k, b);
             }
         }
-        stageTwiddles += half;
+        w += 2 * half;
     }
 }
 
 void Fft::inverse (std::complex<float>* data) const noexcept
 {
-    for (int i = 0; i < n; ++i)
-        data[i] = std::conj (data[i]);
+    conjugate (data);
     forward (data);
-    for (int i = 0; i < n; ++i)
+    conjugate (data);
+}
+
+void Fft::conjugate (std::complex<float>* data) const noexcept
+{
+    const __m128 flipImaginary = _mm_castsi128_ps (_mm_setr_epi32 (0, (int32_t) 0x80000000, 0, (int32_t) 0x80000000));
+    auto* z = reinterpret_cast<float*> (data);
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+        _mm_storeu_ps (z + 2 * i, _mm_xor_ps (_mm_loadu_ps (z + 2 * i), flipImaginary));
+    for (; i < n; ++i)
         data[i] = std::conj (data[i]);
 }

@@ -20,6 +20,8 @@ public:
     void inverse (std::complex<float>* data) const noexcept;
 
 private:
+    void conjugate (std::complex<float>* data) const noexcept;
+
     int n = 0;
     std::vector<std::pair<int32_t, int32_t>> bitReversalSwaps;
     // Each stage of length L = 2, 4, … N contributes its L/2 twiddles, stages back to back.

@@ -4,6 +4,7 @@
 #include "SignalMath.h"
 
 #include <algorithm>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -75,6 +76,7 @@ void PitchTracker::prepare (float sampleRate)
     frame.assign (decimatedRing.size(), 0.0f);
     difference.assign ((size_t) (maxLag + 2), 0.0f);
     fullRing.assign ((size_t) ((maxLag + 4) * decimation + refineLength + 8), 0.0f);
+    recent.assign ((size_t) (refineLength + (maxLag + 3) * decimation + kRefineLanes), 0.0f);
 
     lowpassCoefficient = vael::cutoffCoefficient (kLowPassHz, rate);
     reset();
@@ -148,7 +150,7 @@ float PitchTracker::findDecimatedPeriod (float& dipValue) noexcept
     return (float) j + parabolicShift (d[j - 1], d[j], d[j + 1], 1.0e-9f);
 }
 
-float PitchTracker::refineFrequency (float frequencyHz) const noexcept
+float PitchTracker::refineFrequency (float frequencyHz) noexcept
 {
     const float periodSamples = rate / frequencyHz;
     const int32_t lo = std::max ((int32_t) std::floor (periodSamples) - 2, 2);
@@ -158,26 +160,33 @@ float PitchTracker::refineFrequency (float frequencyHz) const noexcept
     if (hi < lo)
         return frequencyHz;
 
+    // The newest samples, newest first, unwrapped: recent[l] is full[n - 1 - l].
     const auto ringSize = (int32_t) fullRing.size();
-    const int32_t newest = wrapped (fullIndex - 1, ringSize);
-    float energies[kMaxRefineLags];
-    int32_t best = lo;
-    for (int32_t lag = lo; lag <= hi; ++lag)
+    const int32_t needed = refineLength + hi + kRefineLanes;
+    int32_t index = wrapped (fullIndex - 1, ringSize);
+    for (int32_t l = 0; l < needed; ++l)
     {
-        float sum = 0.0f;
-        int32_t ia = newest;
-        int32_t ib = wrapped (newest - lag, ringSize);
+        recent[(size_t) l] = fullRing[(size_t) index];
+        index = index == 0 ? ringSize - 1 : index - 1;
+    }
+
+    // Four lags at a time, one per lane; each lane sums its lag's squares in order.
+    float energies[kMaxRefineLags + kRefineLanes];
+    const float* r = recent.data();
+    for (int32_t lag = lo; lag <= hi; lag += kRefineLanes)
+    {
+        __m128 sum = _mm_setzero_ps();
         for (int32_t l = 0; l < refineLength; ++l)
         {
-            const float diff = fullRing[(size_t) ia] - fullRing[(size_t) ib];
-            sum += diff * diff;
-            ia = ia == 0 ? ringSize - 1 : ia - 1;
-            ib = ib == 0 ? ringSize - 1 : ib - 1;
+            const __m128 diff = _mm_sub_ps (_mm_set1_ps (r[l]), _mm_loadu_ps (r + l + lag));
+            sum = _mm_add_ps (sum, _mm_mul_ps (diff, diff));
         }
-        energies[lag - lo] = sum;
-        if (sum < energies[best - lo])
-            best = lag;
+        _mm_storeu_ps (energies + (lag - lo), sum);
     }
+    int32_t best = lo;
+    for (int32_t lag = lo + 1; lag <= hi; ++lag)
+        if (energies[lag - lo] < energies[best - lo])
+            best = lag;
 
     if (best <= lo || best >= hi)
         return frequencyHz;

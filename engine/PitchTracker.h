@@ -19,6 +19,7 @@ public:
     static constexpr float kSilenceLevel = 0.0008f;
     static constexpr float kYinThreshold = 0.2f;
     static constexpr int kMaxRefineLags = 64;
+    static constexpr int kRefineLanes = 4; // lags refined at once
 
     PitchTracker() = default;
 
@@ -84,7 +85,9 @@ private:
     // Period in decimated samples from the YIN curve, or 0 when no lag is clearly periodic.
     float findDecimatedPeriod (float& dipValue) noexcept;
     // The full-rate period near the decimated estimate, or the estimate itself when no finer minimum exists.
-    float refineFrequency (float frequencyHz) const noexcept;
+    float refineFrequency (float frequencyHz) noexcept;
+
+    std::vector<float> recent; // the newest full-rate samples unwrapped, newest first, for the refinement
 };
 
 // Root of a whole sound as a fractional MIDI note (median of its confident notes), or -1 for none.
