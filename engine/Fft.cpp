@@ -31,7 +31,7 @@ void Fft::prepare (int size)
     for (int length = 2; length <= n; length <<= 1)
         for (int k = 0; k < length / 2; ++k)
         {
-            const double angle = -2.0 * 3.14159265358979323846 * (double) k / (double) length;
+            const double angle = -vael::kTwoPiDouble * (double) k / (double) length;
             twiddles.emplace_back ((float) std::cos (angle), (float) std::sin (angle));
         }
 }
