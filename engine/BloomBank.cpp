@@ -13,8 +13,6 @@ constexpr float kDcCutoffHz = 90.0f;
 constexpr float kPickRiseSeconds = 0.03f;
 constexpr float kPickFallSeconds = 0.5f;
 constexpr float kGoldenAngle = 2.39996f; // neighbouring notes land far apart in the stereo field
-constexpr float kHalfPi = 1.57079632679489661923f;
-constexpr float kPi = 3.14159265358979323846f;
 
 constexpr float kCrossfadeStep = 0.0005f;
 constexpr float kFollowUp = 0.02f;
@@ -115,7 +113,7 @@ void BloomBank::rebuild (int32_t root, const ScaleNotes& scale) noexcept
             }
         }
         maskActive = maskActive || r.pickGain[i] != 1.0f;
-        const float angle = (0.5f + 0.42f * std::sin ((float) count * kGoldenAngle)) * kHalfPi;
+        const float angle = (0.5f + 0.42f * std::sin ((float) count * kGoldenAngle)) * vael::kHalfPi;
         r.panLeft[i] = std::cos (angle);
         r.panRight[i] = std::sin (angle);
         count += 1;
@@ -141,7 +139,7 @@ void BloomBank::redesign() noexcept
     for (auto i = (size_t) 0; i < (size_t) count; ++i)
     {
         const float f = 440.0f * std::exp2 ((float) (res.note[i] - 69) / 12.0f);
-        const float r = std::exp (-kPi * f / (builtQ * fs));
+        const float r = std::exp (-vael::kPi * f / (builtQ * fs));
         const float w = vael::kTwoPi * f / fs;
         const float cosW = std::cos (w);
         res.a1[i] = 2.0f * r * cosW;

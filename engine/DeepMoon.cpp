@@ -1,6 +1,7 @@
 // The deep moon's tails and per-sample road: low-pass, octave down, tone, reverb or sub, wobble and pan.
 #include "DeepMoon.h"
 
+#include "MoonRules.h"
 #include "SignalMath.h"
 
 #include <algorithm>
@@ -21,11 +22,7 @@ constexpr TailSetting kTails[DeepMoon::kNumTails] = {
     { 5.0f, 0.12f, 0.6f, 0.9f },  // Two octaves
 };
 
-constexpr float kSilentAmount = 0.0005f;
-constexpr float kSilentLevel = 1.0e-6f;
-constexpr int32_t kPanInterval = 32;
 constexpr float kBeatsPerTurn = 192.0f;
-constexpr float kHalfPi = 1.57079632679489662f;
 constexpr float kSubGain = 1.5f;
 } // namespace
 
@@ -55,8 +52,8 @@ void DeepMoon::prepare (float sampleRate)
     for (auto& filter : subLowpass)
         filter.setCutoff (170.0f, rate);
     highpass.setCutoff (32.0f, rate);
-    amountSmoothing = 1.0f - std::exp (-1.0f / std::max (0.1f * rate, 1.0f));
-    directSmoothing = 1.0f - std::exp (-1.0f / std::max (0.2f * rate, 1.0f));
+    amountSmoothing = vael::smootherCoefficient (0.1f, rate);
+    directSmoothing = vael::smootherCoefficient (0.2f, rate);
     reset();
 }
 
@@ -96,8 +93,7 @@ void DeepMoon::setParameters (float amount, int newTail, double bpm) noexcept
         tailInitialised = true;
     }
 
-    const auto beat = (float) (60.0 / std::clamp (bpm, 30.0, 300.0));
-    rotationRate = vael::kTwoPi / (rate * beat * kBeatsPerTurn);
+    rotationRate = vael::rotationStep (vael::beatSeconds (bpm), kBeatsPerTurn, rate);
 }
 
 void DeepMoon::process (float input, float& left, float& right) noexcept
@@ -106,7 +102,7 @@ void DeepMoon::process (float input, float& left, float& right) noexcept
 
     smoothedAmount += (targetAmount - smoothedAmount) * amountSmoothing;
     smoothedDirect += (direct - smoothedDirect) * directSmoothing;
-    if (smoothedAmount <= kSilentAmount && level < kSilentLevel)
+    if (smoothedAmount <= vael::kMoonRestAmount && level < vael::kMoonRestLevel)
     {
         lfoCounter = 0;
         resting = true;
@@ -140,8 +136,8 @@ void DeepMoon::process (float input, float& left, float& right) noexcept
 
     if (--lfoCounter <= 0)
     {
-        lfoCounter = kPanInterval;
-        const float angle = (0.5f + (float) std::cos (phase) * width) * kHalfPi;
+        lfoCounter = vael::kMoonPanInterval;
+        const float angle = (0.5f + (float) std::cos (phase) * width) * vael::kHalfPi;
         const float g = std::pow (std::max (smoothedAmount, 0.0f), 0.8f) * 1.15f * 1.41f;
         gainLeft = std::cos (angle) * g;
         gainRight = std::sin (angle) * g;

@@ -1,6 +1,7 @@
 // The echo moon's settings, feedback loop, Unwind smear, rotating pan and pulse counter.
 #include "EchoMoon.h"
 
+#include "MoonRules.h"
 #include "SignalMath.h"
 
 #include <algorithm>
@@ -10,15 +11,9 @@ namespace
 {
 // Beats of the host tempo by "echoTime" index; the bar and Unwind choices have none of their own.
 constexpr float kNoteBeats[EchoMoon::kUnwindIndex] = { 0.25f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f, 0.0f };
-constexpr float kSilentAmount = 0.0005f;
-constexpr float kSilentLevel = 1.0e-6f;
-constexpr int32_t kPanInterval = 32;
 constexpr float kBeatsPerTurn = 128.0f;
-constexpr float kHalfPi = 1.57079632679489662f;
 constexpr float kTapGrowth = 1.22f;
 constexpr float kPulseGapSeconds = 0.08f;
-
-double clampedBeatSeconds (double bpm) noexcept { return 60.0 / std::clamp (bpm, 30.0, 300.0); }
 } // namespace
 
 void EchoMoon::Ring::write (float x) noexcept
@@ -46,10 +41,10 @@ void EchoMoon::prepare (float sampleRate)
     smearRing.line.prepare ((int32_t) (kSmearSeconds * rate) + 4);
     delayInitialised = false;
     currentDelay = targetDelay = 0.5f * rate;
-    delaySmoothing = 1.0f - std::exp (-1.0f / std::max (0.3f * rate, 1.0f));
-    loopLowpass = vael::cutoffCoefficient (4200.0f, rate);
-    loopHighpass = vael::cutoffCoefficient (160.0f, rate);
-    smearHighpass = loopHighpass;
+    delaySmoothing = vael::smootherCoefficient (0.3f, rate);
+    loopLowPass.setCutoff (4200.0f, rate);
+    loopHighPass.setCutoff (160.0f, rate);
+    smearHighPass.coefficient = loopHighPass.coefficient;
     reset();
 }
 
@@ -60,7 +55,7 @@ void EchoMoon::reset() noexcept
         ring->line.clear();
         ring->fresh = ring->line.size;
     }
-    loopLowState = loopHighState = smearState = 0.0f;
+    loopLowPass.state = loopHighPass.state = smearHighPass.state = 0.0f;
     levelFast = levelSlow = 0.0f;
     samplesSincePulse = 1.0e9f;
     lfoCounter = 0;
@@ -82,7 +77,7 @@ void EchoMoon::setParameters (float newAmount, int timeIndex, double bpm, double
     unwindAmount = unwind ? newAmount : 0.0f;
     feedback = 0.18f + 0.55f * newAmount;
 
-    const auto beat = (float) clampedBeatSeconds (bpm);
+    const float beat = vael::beatSeconds (bpm);
     if (! unwind)
     {
         const float beats = timeIndex == kBarIndex ? (float) barQuarters : kNoteBeats[timeIndex];
@@ -110,7 +105,7 @@ void EchoMoon::setParameters (float newAmount, int timeIndex, double bpm, double
         step *= kTapGrowth;
     }
 
-    rotationRate = vael::kTwoPi / (rate * beat * kBeatsPerTurn);
+    rotationRate = vael::rotationStep (beat, kBeatsPerTurn, rate);
 }
 
 void EchoMoon::wake() noexcept
@@ -119,21 +114,21 @@ void EchoMoon::wake() noexcept
     resting = false;
     delayRing.fresh = 0;
     smearRing.fresh = 0;
-    loopLowState = loopHighState = smearState = 0.0f;
+    loopLowPass.state = loopHighPass.state = smearHighPass.state = 0.0f;
 }
 
 void EchoMoon::updatePan() noexcept
 {
     pan = 0.5f + (float) std::cos (phase) * (0.45f + 0.05f * massive);
     const float g = 0.9f * std::sqrt (std::max (amount, heldAmount));
-    gainLeft = std::cos (pan * kHalfPi) * g;
-    gainRight = std::sin (pan * kHalfPi) * g;
+    gainLeft = std::cos (pan * vael::kHalfPi) * g;
+    gainRight = std::sin (pan * vael::kHalfPi) * g;
     const float spread = 0.22f + 0.2f * massive;
     const float centre = (pan - 0.5f) * 0.55f + 0.5f;
     const float even = std::clamp (centre - spread, 0.0f, 1.0f);
     const float odd = std::clamp (centre + spread, 0.0f, 1.0f);
-    tapPanLeft = { std::cos (even * kHalfPi), std::cos (odd * kHalfPi) };
-    tapPanRight = { std::sin (even * kHalfPi), std::sin (odd * kHalfPi) };
+    tapPanLeft = { std::cos (even * vael::kHalfPi), std::cos (odd * vael::kHalfPi) };
+    tapPanRight = { std::sin (even * vael::kHalfPi), std::sin (odd * vael::kHalfPi) };
 }
 
 void EchoMoon::smear (float& left, float& right, float& level) noexcept
@@ -149,14 +144,11 @@ void EchoMoon::smear (float& left, float& right, float& level) noexcept
         sumR += v * tapPanRight[(size_t) (i & 1)];
         sumAbs += std::abs (v);
     }
-    // One high-pass state serves both sides, left first.
-    smearState += (sumL - smearState) * smearHighpass;
-    left += vael::softClip ((sumL - smearState) * g);
-    smearState += (sumR - smearState) * smearHighpass;
-    right += vael::softClip ((sumR - smearState) * g);
+    left += vael::softClip (smearHighPass.highPass (sumL) * g);
+    right += vael::softClip (smearHighPass.highPass (sumR) * g);
     level = std::max (level, sumAbs * g);
 
-    if (unwindAmount > kSilentAmount)
+    if (unwindAmount > vael::kMoonRestAmount)
     {
         heldUnwindAmount = unwindAmount;
         smearHold = (int32_t) (kSmearSeconds * rate);
@@ -171,7 +163,7 @@ void EchoMoon::process (float input, float& left, float& right) noexcept
 {
     phase = vael::wrapRadians (phase - (double) (rotationRate * focus));
 
-    if (amount <= kSilentAmount && unwindAmount <= kSilentAmount && levelFast < kSilentLevel)
+    if (amount <= vael::kMoonRestAmount && unwindAmount <= vael::kMoonRestAmount && levelFast < vael::kMoonRestLevel)
     {
         resting = true;
         return;
@@ -183,13 +175,12 @@ void EchoMoon::process (float input, float& left, float& right) noexcept
     const float read = delayRing.read (currentDelay);
 
     // The loop filters act only on the feedback; the output is the plain delay read.
-    loopLowState += (read - loopLowState) * loopLowpass;
-    loopHighState += (loopLowState - loopHighState) * loopHighpass;
-    delayRing.write (vael::softClip ((loopLowState - loopHighState) * feedback + input * amount));
+    const float looped = loopHighPass.highPass (loopLowPass.lowPass (read));
+    delayRing.write (vael::softClip (looped * feedback + input * amount));
 
     if (--lfoCounter <= 0)
     {
-        lfoCounter = kPanInterval;
+        lfoCounter = vael::kMoonPanInterval;
         updatePan();
     }
 
@@ -203,13 +194,13 @@ void EchoMoon::process (float input, float& left, float& right) noexcept
     left += read * gainLeft;
     right += rightSource * gainRight;
 
-    if (amount > kSilentAmount)
+    if (amount > vael::kMoonRestAmount)
         heldAmount = amount;
 
     smearRing.write (input);
 
     float level = std::abs (read);
-    if (unwindAmount > kSilentAmount || smearHold > 0)
+    if (unwindAmount > vael::kMoonRestAmount || smearHold > 0)
         smear (left, right, level);
 
     levelFast += (level - levelFast) * 0.01f;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "DelayLine.h"
+#include "Filters.h"
 
 #include <array>
 #include <cstdint>
@@ -56,8 +57,7 @@ private:
     Ring delayRing;
     float delaySmoothing = 1.0f;
     float currentDelay = 24000.0f, targetDelay = 24000.0f;
-    float loopLowpass = 1.0f, loopLowState = 0.0f;
-    float loopHighpass = 1.0f, loopHighState = 0.0f;
+    OnePole loopLowPass, loopHighPass;
     float amount = 0.0f;
     float feedback = 0.18f;
     float rotationRate = 0.0f;
@@ -69,7 +69,7 @@ private:
     int32_t lastTimeIndex = -1;
     double lastBpm = 0.0, lastBarQuarters = 0.0;
     Ring smearRing;
-    float smearHighpass = 1.0f, smearState = 0.0f;
+    OnePole smearHighPass; // one state serves both sides, left first
     std::array<float, kMaxTaps> tapTime {}, tapGain {};
     int32_t tapCount = 0;
     int32_t smearHold = 0;

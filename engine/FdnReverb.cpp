@@ -20,7 +20,6 @@ constexpr int32_t kLineMargin = 68;
 
 constexpr int32_t kModulationInterval = 16;
 constexpr float kModulationDepthSeconds = 0.0012f;
-constexpr double kPi = 3.14159265358979323846;
 
 constexpr float kMinDecaySeconds = 0.1f;
 constexpr float kMinSizeScale = 0.55f;
@@ -35,7 +34,7 @@ constexpr float kHadamardNorm = 0.35355338f; // 1/√8 keeps the mix lossless
 void FdnReverb::prepare (float sampleRate)
 {
     fs = sampleRate;
-    phaseStep = kPi / (double) fs;
+    phaseStep = vael::kPiDouble / (double) fs;
     dirty = true;
     const float scale = fs / kReferenceRate;
     for (int i = 0; i < kNumLines; ++i)
@@ -96,7 +95,7 @@ void FdnReverb::setParameters (const Settings& newSettings) noexcept
 void FdnReverb::updateModulation() noexcept
 {
     // Targets one interval ahead; the offsets reach them linearly over the interval.
-    const double ahead = modulationPhase + (double) kModulationInterval * kPi / (double) fs;
+    const double ahead = modulationPhase + (double) kModulationInterval * vael::kPiDouble / (double) fs;
     const double depth = (double) (kModulationDepthSeconds * fs);
     for (int j = 1; j < kNumLines; j += 2)
     {

@@ -33,7 +33,7 @@ void Fft::prepare (int size)
     for (int length = 2; length <= n; length <<= 1)
         for (int k = 0; k < length / 2; ++k)
         {
-            const double angle = -2.0 * 3.14159265358979323846 * (double) k / (double) length;
+            const double angle = -vael::kTwoPiDouble * (double) k / (double) length;
             const auto re = (float) std::cos (angle), im = (float) std::sin (angle);
             twiddleReal.insert (twiddleReal.end(), { re, re });
             twiddleImaginary.insert (twiddleImaginary.end(), { -im, im });

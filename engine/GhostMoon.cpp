@@ -1,6 +1,7 @@
 // The ghost moon's onset detector, swell rings and backwards swell playback.
 #include "GhostMoon.h"
 
+#include "MoonRules.h"
 #include "SignalMath.h"
 
 #include <algorithm>
@@ -20,12 +21,7 @@ constexpr SwellSetting kSwells[GhostMoon::kNumSwells] = {
 };
 constexpr float kReverbSize = 0.9f;
 constexpr float kSwellRingSeconds = 1.05f;
-constexpr float kSilentAmount = 0.0005f;
-constexpr float kSilentLevel = 1.0e-6f;
 constexpr float kBeatsPerTurn = 72.0f;
-constexpr float kHalfPi = 1.57079632679489662f;
-
-float followCoefficient (float seconds, float rate) noexcept { return 1.0f - std::exp (-1.0f / (seconds * rate)); }
 } // namespace
 
 void GhostMoon::prepare (float sampleRate)
@@ -39,11 +35,11 @@ void GhostMoon::prepare (float sampleRate)
     for (auto& filter : darkLowpass)
         filter.setCutoff (1800.0f, rate);
     onsetLowpass.setCutoff (120.0f, rate);
-    amountSmoothing = 1.0f - std::exp (-1.0f / std::max (0.1f * rate, 1.0f));
-    fastAttack = followCoefficient (0.0005f, rate);
-    fastRelease = followCoefficient (0.02f, rate);
-    slowAttack = followCoefficient (0.06f, rate);
-    slowRelease = followCoefficient (0.3f, rate);
+    amountSmoothing = vael::smootherCoefficient (0.1f, rate);
+    fastAttack = vael::timeCoefficient (0.0005f, rate);
+    fastRelease = vael::timeCoefficient (0.02f, rate);
+    slowAttack = vael::timeCoefficient (0.06f, rate);
+    slowRelease = vael::timeCoefficient (0.3f, rate);
     onsetGap = (int32_t) (0.12f * rate);
     onsetLead = (int32_t) (0.003f * rate);
     dryDelay = (int32_t) rate;
@@ -80,8 +76,7 @@ void GhostMoon::setParameters (float amount, int kind, double bpm) noexcept
     }
     swellLength = (int32_t) (kSwells[swellKind].lengthSeconds * rate);
 
-    const auto beat = (float) (60.0 / std::clamp (bpm, 30.0, 300.0));
-    rotationRate = vael::kTwoPi / (rate * beat * kBeatsPerTurn);
+    rotationRate = vael::rotationStep (vael::beatSeconds (bpm), kBeatsPerTurn, rate);
 }
 
 int GhostMoon::activeSlots() const noexcept
@@ -139,7 +134,7 @@ void GhostMoon::process (float inLeft, float inRight, float& left, float& right)
     swellRings[0].write (sl);
     swellRings[1].write (sr);
 
-    if (smoothedAmount <= kSilentAmount && level < kSilentLevel)
+    if (smoothedAmount <= vael::kMoonRestAmount && level < vael::kMoonRestLevel)
     {
         // Slots must expire while silent too, or six old notes would block every new one.
         expireSlots();
@@ -175,7 +170,7 @@ void GhostMoon::process (float inLeft, float inRight, float& left, float& right)
     if (sumL != 0.0f || sumR != 0.0f)
     {
         const float g = std::pow (std::max (smoothedAmount, 0.0f), 0.8f) * 3.4f;
-        const float angle = (0.5f + 0.3f * (float) std::cos (phase)) * kHalfPi;
+        const float angle = (0.5f + 0.3f * (float) std::cos (phase)) * vael::kHalfPi;
         const float yL = std::cos (angle) * g * sumL * 1.41f;
         const float yR = std::sin (angle) * g * sumR * 1.41f;
         left += 0.5f * vael::softClip (2.0f * yL);

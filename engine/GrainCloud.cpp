@@ -18,7 +18,6 @@ constexpr float kHighPassHz = 140.0f;
 constexpr float kHighPassMassiveDropHz = 80.0f;
 
 constexpr float kSparkleAttackSeconds = 0.004f;
-constexpr float kHalfPi = 1.57079632679489661923f;
 
 float runPair (std::array<Biquad, 2>& pair, float x) noexcept
 {
@@ -227,8 +226,8 @@ bool GrainCloud::startGrain (Grain& g, uint8_t kind, const BlockParameters& p, b
     g.age = 0.0f;
     g.readPosition = (double) start;
     g.gain = (sparkle ? 0.6f : 0.8f) / std::sqrt (density);
-    g.startLeft = g.endLeft = std::cos (pan * kHalfPi);
-    g.startRight = g.endRight = std::sin (pan * kHalfPi);
+    g.startLeft = g.endLeft = std::cos (pan * vael::kHalfPi);
+    g.startRight = g.endRight = std::sin (pan * vael::kHalfPi);
 
     if (panTravels && sparkle && m > 0.0f)
     {
@@ -239,8 +238,8 @@ bool GrainCloud::startGrain (Grain& g, uint8_t kind, const BlockParameters& p, b
             const float u6 = vael::nextRandom (random);
             const float target = std::clamp ((1.0f - pan) + 0.25f * (2.0f * u6 - 1.0f), 0.0f, 1.0f);
             const float endPan = pan + h * (target - pan);
-            g.endLeft = std::cos (endPan * kHalfPi);
-            g.endRight = std::sin (endPan * kHalfPi);
+            g.endLeft = std::cos (endPan * vael::kHalfPi);
+            g.endRight = std::sin (endPan * vael::kHalfPi);
         }
     }
     return true;

@@ -1,6 +1,7 @@
 // The key finder's analysis frames, its 24-key scoring and the rules for locking and changing key.
 #include "KeyFinder.h"
 
+#include "ScaleTable.h"
 #include "SignalMath.h"
 
 #include <algorithm>
@@ -8,9 +9,6 @@
 
 namespace
 {
-constexpr std::array<int, 7> kMajorScale { 0, 2, 4, 5, 7, 9, 11 };
-constexpr std::array<int, 7> kMinorScale { 0, 2, 3, 5, 7, 8, 10 };
-
 float sum (const std::array<float, 12>& values) noexcept
 {
     float total = 0.0f;
@@ -22,14 +20,12 @@ float sum (const std::array<float, 12>& values) noexcept
 
 void KeyFinder::prepare (float sampleRate)
 {
-    decimation = (int32_t) std::lround (sampleRate / kDecimatedTargetHz);
-    if (decimation < 2)
-        decimation = 1;
+    decimation = vael::decimationFactor (sampleRate, kDecimatedTargetHz);
     decimatedRate = sampleRate / (float) decimation;
 
     window.resize ((size_t) kFrameSize);
     for (int j = 0; j < kFrameSize; ++j)
-        window[(size_t) j] = (float) (0.5 - 0.5 * std::cos (2.0 * 3.14159265358979323846 * j / kFrameSize));
+        window[(size_t) j] = (float) (0.5 - 0.5 * std::cos (vael::kTwoPiDouble * j / kFrameSize));
     ring.assign ((size_t) kFrameSize, 0.0f);
     spectrum.assign ((size_t) kFrameSize, {});
     fft.prepare (kFrameSize);
@@ -141,8 +137,9 @@ float KeyFinder::scoreKey (int keyRoot, bool keyMinor) const noexcept
     if (total > 0.0f)
     {
         float inScale = 0.0f;
-        for (int degree : keyMinor ? kMinorScale : kMajorScale)
-            inScale += chroma[(size_t) ((keyRoot + degree) % 12)];
+        const ScaleNotes scale = ScaleTable::notes (keyMinor ? ScaleTable::kMinor : ScaleTable::kMajor);
+        for (int k = 0; k < scale.count; ++k)
+            inScale += chroma[(size_t) ((keyRoot + scale.notes[(size_t) k]) % 12)];
         outFraction = 1.0f - inScale / total;
     }
     return profileCorrelation (keyRoot, keyMinor ? kMinorProfile : kMajorProfile) - kOutOfScalePenalty * outFraction;

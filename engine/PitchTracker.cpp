@@ -78,9 +78,7 @@ constexpr float kMaxRootRate = 768000.0f;
 void PitchTracker::prepare (float sampleRate)
 {
     rate = sampleRate;
-    decimation = (int32_t) std::lround (sampleRate / kDecimatedTargetHz);
-    if (decimation < 2)
-        decimation = 1;
+    decimation = vael::decimationFactor (sampleRate, kDecimatedTargetHz);
     decimatedRate = sampleRate / (float) decimation;
 
     window = samplesIn (kWindowSeconds, decimatedRate);

@@ -10,8 +10,6 @@
 
 namespace
 {
-constexpr float kHalfPi = 1.57079632679489661923f;
-constexpr double kPi = 3.14159265358979323846;
 constexpr float kCopyCutoffsHz[SamplePlayer::kNumCopies] = { 0.0f, 9000.0f, 4200.0f };
 constexpr float kLowestPlaybackRoot = 47.5f;
 constexpr float kHighestPlaybackRoot = 71.5f; // exclusive
@@ -59,8 +57,8 @@ void SamplePlayer::publishPending()
 
 void SamplePlayer::prepare (float sampleRate)
 {
-    attackStep = 1.0f - std::exp (-1.0f / (std::max (kMinAttackSeconds, cachedAttack) * sampleRate));
-    releaseStep = 1.0f - std::exp (-1.0f / (std::max (kMinReleaseSeconds, cachedRelease) * sampleRate));
+    attackStep = vael::timeCoefficient (std::max (kMinAttackSeconds, cachedAttack), sampleRate);
+    releaseStep = vael::timeCoefficient (std::max (kMinReleaseSeconds, cachedRelease), sampleRate);
 
     const std::lock_guard<std::mutex> lock (mutex);
     engineRate = sampleRate;
@@ -167,12 +165,12 @@ void SamplePlayer::beginBlock (const BlockParameters& p, const std::array<float,
     if (! (p.noteAttack == cachedAttack))
     {
         cachedAttack = p.noteAttack;
-        attackStep = 1.0f - std::exp (-1.0f / (std::max (kMinAttackSeconds, cachedAttack) * engineRate));
+        attackStep = vael::timeCoefficient (std::max (kMinAttackSeconds, cachedAttack), engineRate);
     }
     if (! (p.noteRelease == cachedRelease))
     {
         cachedRelease = p.noteRelease;
-        releaseStep = 1.0f - std::exp (-1.0f / (std::max (kMinReleaseSeconds, cachedRelease) * engineRate));
+        releaseStep = vael::timeCoefficient (std::max (kMinReleaseSeconds, cachedRelease), engineRate);
     }
 }
 
@@ -220,7 +218,7 @@ SamplePlayer::Window SamplePlayer::updateWindow (float grainShape) noexcept
         else
         {
             const double e = window.exponent;
-            const double mean = std::tgamma (e + 0.5) / (std::tgamma (e + 1.0) * std::sqrt (kPi));
+            const double mean = std::tgamma (e + 0.5) / (std::tgamma (e + 1.0) * std::sqrt (vael::kPiDouble));
             windowGain = (float) std::pow (0.5 / mean, 0.5);
         }
     }
@@ -290,8 +288,8 @@ void SamplePlayer::spawnGrain (GrainVoice& voice, float length, const BlockParam
     grain->length = (float) grainLength;
     grain->age = 0.0f;
     grain->gain = kGrainGain * windowGain;
-    grain->startLeft = grain->endLeft = std::cos (pan * kHalfPi);
-    grain->startRight = grain->endRight = std::sin (pan * kHalfPi);
+    grain->startLeft = grain->endLeft = std::cos (pan * vael::kHalfPi);
+    grain->startRight = grain->endRight = std::sin (pan * vael::kHalfPi);
     grain->lowPassCoefficient = 1.0f;
     grain->lowPassState = 0.0f;
 

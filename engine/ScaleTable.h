@@ -15,6 +15,9 @@ struct ScaleNotes
 struct ScaleTable
 {
     static constexpr int kNumScales = 9;
+    // The two rows the key finder decides between.
+    static constexpr int kMajor = 1;
+    static constexpr int kMinor = 2;
 
     // Any index outside 1..8 gives the chromatic row.
     static ScaleNotes notes (int scaleIndex) noexcept;

@@ -1,6 +1,7 @@
 // The shimmer moon's settings and per-sample road: high-pass, octave up, reverb with octave feedback, pan.
 #include "ShimmerMoon.h"
 
+#include "MoonRules.h"
 #include "SignalMath.h"
 
 #include <algorithm>
@@ -8,11 +9,7 @@
 
 namespace
 {
-constexpr float kSilentAmount = 0.0005f;
-constexpr float kSilentLevel = 1.0e-6f;
-constexpr int32_t kPanInterval = 32;
 constexpr float kBeatsPerTurn = 96.0f;
-constexpr float kHalfPi = 1.57079632679489662f;
 constexpr int kClimbHeight = 2;
 constexpr float kClimbFeedback = 0.55f;
 const FdnReverb::Settings kReverbSettings { 7.0f, 0.85f, 0.9f };
@@ -31,7 +28,7 @@ void ShimmerMoon::prepare (float sampleRate)
     feedbackHighpass.setCutoff (600.0f, rate);
     for (auto& filter : outputLowpass)
         filter.setCutoff (9000.0f, rate);
-    amountSmoothing = 1.0f - std::exp (-1.0f / std::max (0.1f * rate, 1.0f));
+    amountSmoothing = vael::smootherCoefficient (0.1f, rate);
     reset();
 }
 
@@ -62,8 +59,7 @@ void ShimmerMoon::setParameters (float amount, int height, double bpm) noexcept
     targetAmount = t;
     feedback = height == kClimbHeight ? kClimbFeedback : 0.25f + 0.3f * t;
     twoOctaves = height == 1;
-    const auto beat = (float) (60.0 / std::clamp (bpm, 30.0, 300.0));
-    rotationRate = vael::kTwoPi / (rate * beat * kBeatsPerTurn);
+    rotationRate = vael::rotationStep (vael::beatSeconds (bpm), kBeatsPerTurn, rate);
 }
 
 void ShimmerMoon::process (float input, float& left, float& right) noexcept
@@ -71,7 +67,7 @@ void ShimmerMoon::process (float input, float& left, float& right) noexcept
     phase = vael::wrapRadians (phase + (double) (rotationRate * focus));
 
     smoothedAmount += (targetAmount - smoothedAmount) * amountSmoothing;
-    if (smoothedAmount <= kSilentAmount && level < kSilentLevel)
+    if (smoothedAmount <= vael::kMoonRestAmount && level < vael::kMoonRestLevel)
     {
         lfoCounter = 0;
         resting = true;
@@ -98,8 +94,8 @@ void ShimmerMoon::process (float input, float& left, float& right) noexcept
 
     if (--lfoCounter <= 0)
     {
-        lfoCounter = kPanInterval;
-        const float angle = (0.5f + (float) std::cos (phase) * (0.32f + 0.14f * massive)) * kHalfPi;
+        lfoCounter = vael::kMoonPanInterval;
+        const float angle = (0.5f + (float) std::cos (phase) * (0.32f + 0.14f * massive)) * vael::kHalfPi;
         const float g = std::pow (std::max (smoothedAmount, 0.0f), 0.8f) * 1.8f * 1.41f;
         gainLeft = std::cos (angle) * g;
         gainRight = std::sin (angle) * g;

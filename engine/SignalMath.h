@@ -7,13 +7,22 @@
 
 namespace vael
 {
+constexpr float kPi = 3.14159265358979323846f;
+constexpr float kHalfPi = 1.57079632679489661923f;
 constexpr float kTwoPi = 6.28318530717958647692f;
+constexpr double kPiDouble = 3.14159265358979323846;
 constexpr double kTwoPiDouble = 6.28318530717958647692;
 
 // One-pole coefficient that reaches 63 % of a step in `seconds`.
 inline float timeCoefficient (float seconds, float sampleRate) noexcept
 {
     return 1.0f - std::exp (-1.0f / (seconds * sampleRate));
+}
+
+// The same for a smoother whose time may be shorter than a sample: held to at least one sample.
+inline float smootherCoefficient (float seconds, float sampleRate) noexcept
+{
+    return 1.0f - std::exp (-1.0f / std::max (seconds * sampleRate, 1.0f));
 }
 
 // One-pole low-pass coefficient for a cutoff, kept below Nyquist.
@@ -66,6 +75,13 @@ inline float nextRandom (uint32_t& state) noexcept
     state ^= state >> 17;
     state ^= state << 5;
     return (float) (state >> 8) * (1.0f / 16777216.0f);
+}
+
+// Whole-number decimation toward a target rate; 1 (none) when that would be below 2.
+inline int32_t decimationFactor (float sampleRate, float targetRateHz) noexcept
+{
+    const auto factor = (int32_t) std::lround (sampleRate / targetRateHz);
+    return factor < 2 ? 1 : factor;
 }
 
 // Smallest power of two >= n, starting from 1.

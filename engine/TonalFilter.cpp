@@ -1,6 +1,8 @@
 // The tonal filter's transform, its running medians and the overlap-add resynthesis.
 #include "TonalFilter.h"
 
+#include "SignalMath.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,7 +10,6 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
 // How far the frequency median may rise above the time median before a bin counts as a hit.
 constexpr float kPercussiveWeight = 1.5f;
 constexpr float kMinDenominator = 1e-20f;
@@ -94,7 +95,7 @@ void TonalFilter::prepare (float sampleRate)
     output.assign (2 * n, 0.0f);
     window.resize (n);
     for (size_t i = 0; i < n; ++i)
-        window[i] = (float) std::sqrt (0.5 - 0.5 * std::cos (2.0 * kPi * (double) i / (double) n));
+        window[i] = (float) std::sqrt (0.5 - 0.5 * std::cos (2.0 * vael::kPiDouble * (double) i / (double) n));
     spectrum.assign (n, {});
     history.assign ((size_t) (kHistoryLength * binStride), 0.0f);
     magnitudes.assign ((size_t) (kReach + binStride + kReach), 0.0f);

@@ -6,11 +6,6 @@
 
 namespace
 {
-float smootherCoefficient (float seconds, float fs) noexcept
-{
-    return 1.0f - std::exp (-1.0f / std::max (seconds * fs, 1.0f));
-}
-
 float sanitisedRate (float sampleRate) noexcept
 {
     // A host can hand us anything here; clamp so nothing divides by zero or sizes absurd buffers.
@@ -21,6 +16,18 @@ float sanitisedRate (float sampleRate) noexcept
 
 float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
+constexpr int32_t kDryRingMargin = 12;
+constexpr float kGhostFadeSeconds = 0.008f;
+constexpr float kBypassFadeSeconds = 0.02f;
+constexpr float kMassiveDeepCutoffHz = 100.0f;
+constexpr float kToneSplitHz = 900.0f;
+constexpr float kHighBandHz = 4000.0f;
+constexpr size_t kFrozenBufferMargin = 16;
+constexpr float kBloomFadeSeconds = 0.25f;
+constexpr float kRecordSeconds = 10.0f;
+constexpr size_t kRecordMargin = 16;
+constexpr float kFocusSeconds = 0.3f;
+
 constexpr float kBloomGain = 5.0f;
 constexpr float kBankBoostStep = 0.0002f;
 constexpr float kBankBoostSnap = 1e-5f;
@@ -29,68 +36,80 @@ constexpr float kDryToReverbGain = 0.2f;
 constexpr float kTailCeiling = 0.9f; // the soft clip reaches ±1 at ±3; the tail stays below
 constexpr float kFrozenDecaySeconds = 60.0f;
 constexpr float kEndlessDecaySeconds = 40.0f;
+constexpr float kMassiveDeepAmount = 0.75f;
 } // namespace
 
 void VaelEngine::prepare (float sampleRate)
 {
+    // 1. The rate; the capture rings with their low-passes, and the cloud high-pass.
     fs = sanitisedRate (sampleRate);
     cloud.prepare (fs);
 
-    bloomBank.prepare (fs);
-    reverb.prepare (fs);
-
-    glitter.prepare (fs);
-
+    // 2. Pitch tracker; key finder with its anti-alias low-passes.
     pitchTracker.prepare (fs);
     keyFinder.prepare (fs);
 
-    mix.coefficient = smootherCoefficient (0.05f, fs);
-    toneLowGain.coefficient = smootherCoefficient (0.05f, fs);
-    toneHighGain.coefficient = smootherCoefficient (0.05f, fs);
-    outputGain.coefficient = smootherCoefficient (0.05f, fs);
-    dryToReverb.coefficient = smootherCoefficient (0.08f, fs);
-    massive.coefficient = smootherCoefficient (0.1f, fs);
-    highBandCoefficient = vael::cutoffCoefficient (4000.0f, fs);
-    bypassFadeStep = 1.0f / (0.02f * fs);
+    // 3. Bloom bank and main reverb.
+    bloomBank.prepare (fs);
+    reverb.prepare (fs);
 
+    // 5. Glitter feedback.
+    glitter.prepare (fs);
+
+    // 6. Moons.
     echo.prepare (fs);
     shimmer.prepare (fs);
     deep.prepare (fs);
     ghost.prepare (fs);
-    for (auto& ring : dryRings)
-        ring.prepare ((int32_t) fs + 12);
-    ghostFadeStep = 1.0f / (0.008f * fs);
 
-    toneCache = -2.0f;
+    // 7. The ghost's dry path and the two fades.
+    for (auto& ring : dryRings)
+        ring.prepare ((int32_t) fs + kDryRingMargin);
+    ghostFadeStep = 1.0f / (kGhostFadeSeconds * fs);
+    bypassFadeStep = 1.0f / (kBypassFadeSeconds * fs);
+
+    // 8. Massive deep and the output stages; toneCache forces the tone gains' design on the next block.
     massiveDeep.dryOnly = true;
+    toneCache = -2.0f;
     massiveDeep.prepare (fs);
     for (auto& filter : massiveDeepLowPass)
-        designLowPass (filter, 100.0f, fs);
+        designLowPass (filter, kMassiveDeepCutoffHz, fs);
     massiveStage.prepare (fs);
+    mix.coefficient = vael::smootherCoefficient (0.05f, fs);
+    dryToReverb.coefficient = vael::smootherCoefficient (0.08f, fs);
+    toneLowGain.coefficient = vael::smootherCoefficient (0.05f, fs);
+    toneHighGain.coefficient = vael::smootherCoefficient (0.05f, fs);
+    outputGain.coefficient = vael::smootherCoefficient (0.05f, fs);
+    massive.coefficient = vael::smootherCoefficient (0.1f, fs);
     for (auto& split : toneSplit)
-        split.setCutoff (900.0f, fs);
+        split.setCutoff (kToneSplitHz, fs);
     duckAttack = vael::timeCoefficient (0.005f, fs);
     duckRelease = vael::timeCoefficient (0.12f, fs);
     duckDown = vael::timeCoefficient (0.025f, fs);
     duckUp = vael::timeCoefficient (0.45f, fs);
+    highBandSplit.setCutoff (kHighBandHz, fs);
     scopeRing.assign ((size_t) kScopeSize, 0.0f);
     scopeWrite = 0;
 
+    // 9. The frozen span's room, under its mutex.
     {
         const std::lock_guard<std::mutex> lock (frozenBuffer.mutex);
-        const auto frozenLength = (size_t) (3.0f * fs) + 16;
+        const auto frozenLength = (size_t) (GrainCloud::kFrozenSeconds * fs) + kFrozenBufferMargin;
         if (frozenBuffer.samples.size() < frozenLength)
             frozenBuffer.samples.resize (frozenLength, 0.0f);
     }
 
+    // 10. Voice coefficients. 11. The user's sound again at this rate, under its mutex.
     playVoices.prepare (fs, playAttackTime, playReleaseTime);
-    bloomFadeCoefficient = vael::timeCoefficient (0.25f, fs);
+    bloomFadeCoefficient = vael::timeCoefficient (kBloomFadeSeconds, fs);
     samplePlayer.prepare (fs);
 
-    recordBuffer.assign ((size_t) (10.0f * fs) + 16, 0.0f);
+    // 12. Recording.
+    recordBuffer.assign ((size_t) (kRecordSeconds * fs) + kRecordMargin, 0.0f);
     recordState.exchange (0);
     recordCount.exchange (0);
 
+    // 13.
     reset();
 }
 
@@ -102,7 +121,7 @@ void VaelEngine::reset() noexcept
 
     cloud.reset();
     glitter.reset();
-    highBandState = 0.0f;
+    highBandSplit.state = 0.0f;
     highBandLevel = 0.0f;
     for (auto& split : toneSplit)
         split.state = 0.0f;
@@ -154,7 +173,7 @@ void VaelEngine::setKeyOfBlock (const BlockParameters& p) noexcept
     if (p.keyAuto)
     {
         // Until the finder locks, every note is in key.
-        scale = keyFinder.locked ? (keyFinder.minor ? kMinorScale : kMajorScale) : 0;
+        scale = keyFinder.locked ? (keyFinder.minor ? ScaleTable::kMinor : ScaleTable::kMajor) : 0;
         root = keyFinder.locked ? keyFinder.root : 0;
     }
     else
@@ -166,19 +185,24 @@ void VaelEngine::setKeyOfBlock (const BlockParameters& p) noexcept
     keyKnown = ! p.keyAuto || keyFinder.locked;
 }
 
-void VaelEngine::setChordsAndPicks (const BlockParameters& p, int& allowedClasses) noexcept
+void VaelEngine::setChords (const BlockParameters& p, int& allowedClasses) noexcept
 {
     chords = p.chords;
     chordMask = chords ? (p.heldMask & 0xFFF) : 0;
     allowedClasses = 0xFFF;
     if (chords)
     {
+        // With no chord held the bank keeps to the key's own notes.
         allowedClasses = chordMask;
         if (chordMask == 0)
             for (int k = 0; k < scaleNotes.count; ++k)
                 allowedClasses |= 1 << ((root + scaleNotes.notes[(size_t) k]) % 12);
     }
+}
 
+void VaelEngine::setCustomPicks (const BlockParameters& p) noexcept
+{
+    // The picks are relative to the key root; the bank wants pitch classes.
     if (p.pickMask >= 1 && ! p.chords && ! p.keyAuto)
     {
         const int mask = p.pickMask & 0xFFF;
@@ -431,12 +455,14 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
     const BlockParameters& p = *parameters;
 
     // Block setup, in its fixed order.
+    // 1. Key of the block.
     setKeyOfBlock (p);
 
+    // 2. Chords.
     int allowedClasses = 0xFFF;
-    setChordsAndPicks (p, allowedClasses);
+    setChords (p, allowedClasses);
 
-    // A tracker reopened on a new editor must not show the note it heard before it was closed.
+    // 3. Editor. A tracker reopened on a new editor must not show the note it heard before it was closed.
     if (p.editorOpen && ! editorWasOpen)
         pitchTracker.reset();
     // A stopped tracker hears nothing: its last note must not keep counting as freshly tracked.
@@ -444,6 +470,7 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
         pitchTracker.confidence = 0.0f;
     editorWasOpen = p.editorOpen;
 
+    // 4. Tracked note.
     if (pitchTracker.confidence > kConfidentNote && inputLevel > kConfidentNoteLevel)
     {
         lastNote = pitchTracker.note;
@@ -454,27 +481,33 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
         lastNoteAge += std::max (numSamples, 0);
     }
 
+    // 5. Freeze edge, restore and capture.
     updateFreeze (p);
 
     // 6. Sound hand-over from the message thread.
     samplePlayer.swapPending();
 
+    // 7. Custom note picks. 8. Bloom bank notes.
+    setCustomPicks (p);
     setBloomNotes (p, allowedClasses);
 
     // 9. Play mode. 10. Sample mode.
     updatePlayMode (p);
     samplePlayer.beginBlock (p, velocity, voiceStamp);
 
+    // 11. The recording members, read once for the loop.
     const int32_t localRecordState = recordState.load();
     int32_t localRecordCount = recordCount.load();
     const auto recordLength = (int32_t) recordBuffer.size();
 
+    // 12. Massive, main reverb and cloud high-pass. 13. Mix.
     const float m = std::clamp (p.massive, 0.0f, 1.0f);
     massive.target = m;
     setMainReverb (p, m);
     cloud.designHighPass (m);
     mix.target = std::clamp (p.mix, 0.0f, 1.0f);
 
+    // 14. Moons, in this order.
     echoAmount = std::clamp (p.echo, 0.0f, 1.0f);
     echo.massive = m;
     echo.setParameters (echoAmount, p.echoTime, p.bpm, p.barLength);
@@ -487,12 +520,15 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
     ghost.setParameters (ghostAmount, p.ghostSwell, p.bpm);
     ghostSwitchOn = p.ghostOn;
 
+    // 15. Massive deep.
     const float G = vael::massiveShape (m);
-    massiveDeep.setParameters (0.75f * G, DeepMoon::kSub, p.bpm);
+    massiveDeep.setParameters (kMassiveDeepAmount * G, DeepMoon::kSub, p.bpm);
 
+    // 16. No fresh input into a frozen tail.
     dryToReverb.target = frozen ? 0.0f : 1.0f;
 
-    const float focusStep = 1.0f - std::exp (-(float) std::max (numSamples, 0) / (0.3f * fs));
+    // 17. Focus: the moon under the mouse slows to a crawl within about a third of a second.
+    const float focusStep = 1.0f - std::exp (-(float) std::max (numSamples, 0) / (kFocusSeconds * fs));
     for (int i = 0; i < kNumMoons; ++i)
         focusWeights[(size_t) i] += ((p.hoveredMoon == i ? kHoveredMoonSpeed : 1.0f) - focusWeights[(size_t) i]) * focusStep;
     echo.focus = focusWeights[0];
@@ -500,13 +536,16 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
     deep.focus = focusWeights[2];
     ghost.focus = focusWeights[3];
 
+    // 18. Tone, output gain target and duck depth.
     setOutputStages (p);
-    massiveStage.setShape (G);
 
+    // 19. Per-block rates and shapes.
     cloud.setBlockRates (p);
     glitter.setGain (p);
+    massiveStage.setShape (G);
     const bool cloudMaySpawn = ! playMode;
 
+    // 20. A block of no samples goes straight to the stores after the loop.
     for (int i = 0; i < numSamples; ++i)
     {
         // 1. Input; one non-finite sample from a host must not poison every recursive state.
@@ -537,8 +576,7 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
         // 5. Mono analysis input and its levels.
         const float O = 0.5f * (L + R);
         vael::followLevel (inputLevel, O);
-        highBandState += (O - highBandState) * highBandCoefficient;
-        vael::followLevel (highBandLevel, O - highBandState);
+        vael::followLevel (highBandLevel, highBandSplit.highPass (O));
 
         // 6. Bloom bank.
         float bl = 0.0f, br = 0.0f;

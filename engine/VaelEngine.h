@@ -32,8 +32,6 @@ public:
     static constexpr float kMaxSampleRate = 768000.0f;
     static constexpr int kNumMoons = 4; // echo, shimmer, deep, ghost
     static constexpr float kHoveredMoonSpeed = 0.08f;
-    static constexpr int kMajorScale = 1; // rows of ScaleTable
-    static constexpr int kMinorScale = 2;
     static constexpr float kConfidentNote = 0.5f; // tracker confidence above which a note counts
     static constexpr float kConfidentNoteLevel = 0.002f; // input level above which a note counts
     static constexpr int kScopeSize = 8192;
@@ -107,13 +105,21 @@ public:
     bool ghostSwitchOn = false; // the block's "ghostOn"
     bool ghostActive = false; // the state the dry path is in
     bool dryRingsCleared = false;
+    float ghostFade = 1.0f;
     float ghostFadeStep = 0.01f;
+    float bypassFade = 0.0f;
+    float bypassFadeStep = 0.001f;
+    float ghostAmount = 0.0f;
 
     // The massive stage's own deep moon, dry only, that adds a sub-octave under the moons.
     DeepMoon massiveDeep;
     // Low-passes on the massive deep's sub, two in series per channel, left first.
     std::array<Biquad, 4> massiveDeepLowPass;
     MassiveStage massiveStage;
+
+    float echoAmount = 0.0f, shimmerAmount = 0.0f, deepAmount = 0.0f;
+    // Drawn by the cloud, the play voices and the sample voices; never reseeded.
+    uint32_t grainRandom = 0x2f6b9a1du;
 
     // The key of the block.
     ScaleNotes scaleNotes;
@@ -137,21 +143,14 @@ public:
 
     std::array<float, kNumMoons> focusWeights { 1.0f, 1.0f, 1.0f, 1.0f };
 
-    float highBandCoefficient = 1.0f;
-    float highBandState = 0.0f;
+    // The input above 4 kHz, whose level the display shows.
+    OnePole highBandSplit;
     float highBandLevel = 0.0f;
     float duckEnvelope = 0.0f;
     float duckGain = 1.0f;
     float duckAttack = 1.0f, duckRelease = 1.0f, duckDown = 1.0f, duckUp = 1.0f;
     float duckDepthDb = 0.0f;
     float duckExponent = 0.0f, duckScale = 1.0f, duckFullGain = 1.0f;
-
-    float bypassFade = 0.0f;
-    float bypassFadeStep = 0.001f;
-    float ghostFade = 1.0f;
-
-    float echoAmount = 0.0f, shimmerAmount = 0.0f, deepAmount = 0.0f, ghostAmount = 0.0f;
-    uint32_t grainRandom = 0x2f6b9a1du;
 
     float inputLevel = 0.0f;
     float bloomLevel = 0.0f;
@@ -161,7 +160,8 @@ public:
 
 private:
     void setKeyOfBlock (const BlockParameters& p) noexcept;
-    void setChordsAndPicks (const BlockParameters& p, int& allowedClasses) noexcept;
+    void setChords (const BlockParameters& p, int& allowedClasses) noexcept;
+    void setCustomPicks (const BlockParameters& p) noexcept;
     void updatePlayMode (const BlockParameters& p) noexcept;
     void updateFreeze (const BlockParameters& p) noexcept;
     void setBloomNotes (const BlockParameters& p, int allowedClasses) noexcept;

@@ -15,6 +15,8 @@ rm -rf "$WINEPREFIX"
 # Wine keeps one server per prefix; stop ours before the display goes away.
 trap 'wineserver -k 2> /dev/null || true' EXIT
 scripts/wine-run.sh wineboot --init > /dev/null 2>&1
+# A crash prints Wine's backtrace and fails the test, instead of waiting on a crash dialog.
+scripts/wine-run.sh reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f > /dev/null 2>&1
 
 cd build-windows
 ctest --output-on-failure -j "${VAEL_JOBS:-$(nproc)}"

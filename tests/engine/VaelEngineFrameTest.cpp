@@ -182,3 +182,18 @@ TEST (VaelEngineFrame, ProcessAllocatesNothing)
     }
     EXPECT_EQ (allocations, 0u);
 }
+
+TEST (VaelEngineFrame, ConstructionAllocatesNothingButTheEngineItself)
+{
+    std::unique_ptr<VaelEngine> engine;
+    std::size_t allocations = 0;
+    {
+        AllocationScope scope;
+        engine = std::make_unique<VaelEngine>();
+        allocations = scope.count();
+    }
+    EXPECT_EQ (allocations, 1u);
+    EXPECT_EQ (engine->getSampleRate(), 48000.0f);
+    EXPECT_TRUE (engine->recordBuffer.empty());
+    EXPECT_TRUE (engine->scopeRing.empty());
+}

@@ -29,14 +29,21 @@ inline std::unique_ptr<VaelEngine> makePreparedEngine (float sampleRate = 48000.
     return engine;
 }
 
-// Runs the signal through the engine in place, in blocks of blockSize.
-inline void renderInBlocks (VaelEngine& engine, StereoSignal& signal, const BlockParameters& parameters, int blockSize = 512)
+// Runs samples [begin, end) of the signal through the engine in place, in blocks of blockSize.
+inline void renderRangeInBlocks (VaelEngine& engine, StereoSignal& signal, size_t begin, size_t end,
+                                 const BlockParameters& parameters, int blockSize = 512)
 {
-    for (size_t start = 0; start < signal.size(); start += (size_t) blockSize)
+    for (size_t start = begin; start < end; start += (size_t) blockSize)
     {
-        const int n = (int) std::min ((size_t) blockSize, signal.size() - start);
+        const int n = (int) std::min ((size_t) blockSize, end - start);
         engine.process (signal.left.data() + start, signal.right.data() + start, n, &parameters);
     }
+}
+
+// Runs the whole signal through the engine in place, in blocks of blockSize.
+inline void renderInBlocks (VaelEngine& engine, StereoSignal& signal, const BlockParameters& parameters, int blockSize = 512)
+{
+    renderRangeInBlocks (engine, signal, 0, signal.size(), parameters, blockSize);
 }
 
 inline StereoSignal sine (float frequencyHz, float seconds, float sampleRate = 48000.0f, float amplitude = 0.5f)
