@@ -24,6 +24,7 @@ private:
 
     int n = 0;
     std::vector<std::pair<int32_t, int32_t>> bitReversalSwaps;
-    // Each stage of length L = 2, 4, … N contributes its L/2 twiddles, stages back to back.
-    std::vector<std::complex<float>> twiddles;
+    // Each stage of length L = 2, 4, … N contributes its L/2 twiddles w, stages back to back, laid out for
+    // the butterflies: twiddleReal holds (re w, re w) and twiddleImaginary (-im w, im w) per twiddle.
+    std::vector<float> twiddleReal, twiddleImaginary;
 };

@@ -23,27 +23,42 @@ float parabolicShift (float a, float b, float c, float threshold) noexcept
     return std::clamp ((a - c) / (2.0f * den), -0.5f, 0.5f);
 }
 
-// Σ (a[l] − b[l])²; eight partial sums, so the compiler can use vector lanes without fast-math.
-float squaredDistance (const float* a, const float* b, int32_t count) noexcept
+// Σ (a[l] − b[l + j])² for the lags j = 0 .. lags - 1 of b, each in eight partial sums (lanes l mod 8, then the
+// rest of the window, then the lanes in order), so it runs in vector lanes without fast-math. Several lags at
+// once keep the adders busy instead of waiting on one lag's running sums.
+template <int lags>
+void squaredDistances (const float* a, const float* b, int32_t count, float* out) noexcept
 {
-    constexpr int kLanes = 8;
-    float lanes[kLanes] = {};
+    __m128 low[lags], high[lags];
+    for (int j = 0; j < lags; ++j)
+        low[j] = high[j] = _mm_setzero_ps();
     int32_t l = 0;
-    for (; l + kLanes <= count; l += kLanes)
-        for (int j = 0; j < kLanes; ++j)
-        {
-            const float diff = a[l + j] - b[l + j];
-            lanes[j] += diff * diff;
-        }
-    float sum = 0.0f;
-    for (; l < count; ++l)
+    for (; l + 8 <= count; l += 8)
     {
-        const float diff = a[l] - b[l];
-        sum += diff * diff;
+        const __m128 aLow = _mm_loadu_ps (a + l), aHigh = _mm_loadu_ps (a + l + 4);
+        for (int j = 0; j < lags; ++j)
+        {
+            const __m128 dLow = _mm_sub_ps (aLow, _mm_loadu_ps (b + j + l));
+            const __m128 dHigh = _mm_sub_ps (aHigh, _mm_loadu_ps (b + j + l + 4));
+            low[j] = _mm_add_ps (low[j], _mm_mul_ps (dLow, dLow));
+            high[j] = _mm_add_ps (high[j], _mm_mul_ps (dHigh, dHigh));
+        }
     }
-    for (float lane : lanes)
-        sum += lane;
-    return sum;
+    for (int j = 0; j < lags; ++j)
+    {
+        float sum = 0.0f;
+        for (int32_t t = l; t < count; ++t)
+        {
+            const float diff = a[t] - b[j + t];
+            sum += diff * diff;
+        }
+        alignas (16) float lanes[8];
+        _mm_store_ps (lanes, low[j]);
+        _mm_store_ps (lanes + 4, high[j]);
+        for (float lane : lanes)
+            sum += lane;
+        out[j] = sum;
+    }
 }
 
 int32_t wrapped (int32_t index, int32_t size) noexcept
@@ -131,11 +146,22 @@ float PitchTracker::findDecimatedPeriod (float& dipValue) noexcept
     float* d = difference.data();
     d[0] = 1.0f;
     float runningSum = 0.0f;
-    for (int32_t k = 1; k <= maxLag; ++k)
+    constexpr int kLagsAtOnce = 4;
+    for (int32_t first = 1; first <= maxLag; first += kLagsAtOnce)
     {
-        const float sum = squaredDistance (frame.data(), frame.data() + k, window);
-        runningSum += sum;
-        d[k] = runningSum > 0.0f ? (float) k * sum / runningSum : 1.0f;
+        float sums[kLagsAtOnce];
+        const int32_t lags = std::min (kLagsAtOnce, maxLag + 1 - first);
+        if (lags == kLagsAtOnce)
+            squaredDistances<kLagsAtOnce> (frame.data(), frame.data() + first, window, sums);
+        else
+            for (int32_t j = 0; j < lags; ++j)
+                squaredDistances<1> (frame.data(), frame.data() + first + j, window, sums + j);
+        for (int32_t j = 0; j < lags; ++j)
+        {
+            const int32_t k = first + j;
+            runningSum += sums[j];
+            d[k] = runningSum > 0.0f ? (float) k * sums[j] / runningSum : 1.0f;
+        }
     }
 
     int32_t j = std::max (minLag, 2);
