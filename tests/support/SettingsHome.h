@@ -14,9 +14,11 @@ inline const juce::File& useTemporarySettingsHome()
 {
     struct Home
     {
+        // A name no other test process can pick at the same moment: parallel test processes would otherwise
+        // share a folder, and the first to end would delete it under the others.
         Home()
             : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("vael-test-home", {}, false))
+                          .getChildFile ("vael-test-home-" + juce::Uuid().toString()))
         {
             folder.createDirectory();
            #if JUCE_WINDOWS
