@@ -149,5 +149,5 @@ void DeepMoon::process (float input, float& left, float& right) noexcept
     right += 0.5f * vael::softClip (2.0f * yR);
 
     const float e = 0.5f * (std::abs (yR) + std::abs (yL));
-    level += (e - level) * (e > level ? 0.002f : 0.00005f);
+    level += (e - level) * vael::followerStep (e, level, 0.002f, 0.00005f);
 }

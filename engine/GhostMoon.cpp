@@ -87,8 +87,8 @@ int GhostMoon::activeSlots() const noexcept
 void GhostMoon::detectOnset (float m) noexcept
 {
     const float f = std::abs (onsetLowpass.highPass (m));
-    onsetFast += (f - onsetFast) * (onsetFast < f ? fastAttack : fastRelease);
-    onsetSlow += (f - onsetSlow) * (f > onsetSlow ? slowAttack : slowRelease);
+    onsetFast += (f - onsetFast) * vael::followerStep (f, onsetFast, fastAttack, fastRelease);
+    onsetSlow += (f - onsetSlow) * vael::followerStep (f, onsetSlow, slowAttack, slowRelease);
     if (onsetFast > 0.004f && onsetFast > 2.2f * onsetSlow + 0.001f && sampleCount - lastOnset > onsetGap)
     {
         lastOnset = sampleCount;
@@ -177,5 +177,5 @@ void GhostMoon::process (float inLeft, float inRight, float& left, float& right)
         right += 0.5f * vael::softClip (2.0f * yR);
         e = 0.5f * (std::abs (yR) + std::abs (yL));
     }
-    level += (e - level) * (e > level ? 0.004f : 0.0001f);
+    level += (e - level) * vael::followerStep (e, level, 0.004f, 0.0001f);
 }

@@ -14,6 +14,14 @@ constexpr float kMoonRestLevel = 1.0e-6f;
 // Samples between a moon's pan updates.
 constexpr int32_t kMoonPanInterval = 32;
 
+// The step of a follower that rises by `rise` and falls by `fall`: x > level ? rise : fall, without a
+// branch, since on sound a rise is about as likely as a fall and a branch would often be mispredicted.
+inline float followerStep (float x, float level, float rise, float fall) noexcept
+{
+    const float steps[2] = { fall, rise };
+    return steps[x > level];
+}
+
 // Seconds per beat; tempos outside 30..300 BPM are held at the nearer end.
 inline float beatSeconds (double bpm) noexcept { return (float) (60.0 / std::clamp (bpm, 30.0, 300.0)); }
 

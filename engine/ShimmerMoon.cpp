@@ -105,5 +105,5 @@ void ShimmerMoon::process (float input, float& left, float& right) noexcept
     right += outR * gainRight;
 
     const float e = 0.5f * (std::abs (outR * gainRight) + std::abs (outL * gainLeft));
-    level += (e - level) * (e > level ? 0.002f : 0.00005f);
+    level += (e - level) * vael::followerStep (e, level, 0.002f, 0.00005f);
 }
