@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 
 namespace
 {
@@ -35,17 +36,7 @@ void MassiveStage::prepare (float sampleRate) noexcept
     bandEnvelopeCoefficient = vael::timeCoefficient (0.05f, fs);
     motionCoefficient = vael::timeCoefficient (0.02f, fs);
 
-    for (auto& band : bands)
-    {
-        band.low1.setCutoff (150.0f, fs);
-        band.low2.setCutoff (150.0f, fs);
-        band.split.setCutoff (2500.0f, fs);
-        setCutoffs (band.harmonicHighPass.data(), band.harmonicHighPass.size(), 100.0f, fs);
-        band.harmonicLowPass.setCutoff (900.0f, fs);
-        setCutoffs (band.airLowPass.data(), band.airLowPass.size(), 5000.0f, fs);
-        setCutoffs (band.airHighPass.data(), band.airHighPass.size(), 5000.0f, fs);
-        setCutoffs (band.airTopLowPass.data(), band.airTopLowPass.size(), 10000.0f, fs);
-    }
+    bands.prepare (fs);
     setCutoffs (highSmooth.data(), highSmooth.size(), 3000.0f, fs);
     reset();
 }
@@ -64,8 +55,7 @@ void MassiveStage::rest() noexcept
 void MassiveStage::reset() noexcept
 {
     rest();
-    for (auto& band : bands)
-        band.clear();
+    bands.clear();
     clearStates (highSmooth.data(), highSmooth.size());
     motion = { 0.0f, 0.0f };
     motionTarget = { 0.0f, 0.0f };
@@ -80,42 +70,92 @@ void MassiveStage::setShape (float G) noexcept
     highLift = 1.0f + 0.5f * G;
 }
 
-void MassiveStage::BandChannel::clear() noexcept
+void MassiveStage::BandLanes::prepare (float fs) noexcept
 {
-    low1.state = low2.state = split.state = 0.0f;
-    envLow = envHigh = 0.0f;
-    clearStates (harmonicHighPass.data(), harmonicHighPass.size());
-    harmonicLowPass.state = 0.0f;
-    clearStates (airLowPass.data(), airLowPass.size());
-    clearStates (airHighPass.data(), airHighPass.size());
-    clearStates (airTopLowPass.data(), airTopLowPass.size());
+    // Lanes 0 and 1 (the harmonic paths) and 2 and 3 (the air paths) of one stage, left and right alike.
+    const auto pair = [fs] (float lowHz, float highHz) {
+        const float low = vael::cutoffCoefficient (lowHz, fs), high = vael::cutoffCoefficient (highHz, fs);
+        return Lanes { low, low, high, high };
+    };
+    // A zero coefficient keeps the lanes a stage does not use at rest.
+    const auto airOnly = [fs] (float hz) {
+        const float c = vael::cutoffCoefficient (hz, fs);
+        return Lanes { 0.0f, 0.0f, c, c };
+    };
+    splitCoefficient = pair (150.0f, 2500.0f);
+    bandCoefficient = pair (150.0f, 5000.0f);
+    airLowCoefficient = airOnly (5000.0f);
+    for (auto& coefficient : highPassCoefficient)
+        coefficient = pair (100.0f, 5000.0f);
+    outLowCoefficient = pair (900.0f, 10000.0f);
+    topLowCoefficient = airOnly (10000.0f);
+    clear();
 }
 
-float MassiveStage::BandChannel::process (float x, float G, float envelopeCoefficient) noexcept
+void MassiveStage::BandLanes::clear() noexcept
 {
-    const float low = low2.lowPass (low1.lowPass (x));
-    const float high = split.highPass (x);
-    envLow += (std::abs (low) - envLow) * envelopeCoefficient;
-    envHigh += (std::abs (high) - envHigh) * envelopeCoefficient;
-    const float gLow = std::clamp (1.6f / (envLow + 1e-5f), 1.0f, 400.0f);
-    const float gHigh = std::clamp (1.2f / (envHigh + 1e-5f), 1.0f, 400.0f);
+    splitState = bandState = airLowState = envelope = outLowState = topLowState = Lanes {};
+    for (auto& state : highPassState)
+        state = Lanes {};
+}
+
+namespace
+{
+// One one-pole low-pass step on four lanes; the same operations, in the same order, as OnePole::lowPass.
+inline __m128 lowPassLanes (float* state, const float* coefficient, __m128 x) noexcept
+{
+    __m128 s = _mm_load_ps (state);
+    s = _mm_add_ps (s, _mm_mul_ps (_mm_sub_ps (x, s), _mm_load_ps (coefficient)));
+    _mm_store_ps (state, s);
+    return s;
+}
+
+inline __m128 absLanes (__m128 x) noexcept { return _mm_andnot_ps (_mm_set1_ps (-0.0f), x); }
+
+// std::clamp (x, lo, hi) lane by lane, a NaN passing through as it does there.
+inline __m128 clampLanes (__m128 x, __m128 lo, __m128 hi) noexcept { return _mm_min_ps (hi, _mm_max_ps (lo, x)); }
+
+// Lanes 0 and 1 of a, lanes 2 and 3 of b.
+inline __m128 lowOfHighOf (__m128 a, __m128 b) noexcept { return _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 2, 1, 0)); }
+} // namespace
+
+void MassiveStage::BandLanes::process (float& left, float& right, float G, float envelopeCoefficient) noexcept
+{
+    const __m128 x = _mm_setr_ps (left, right, left, right);
+
+    // The low band (two 150 Hz low-passes) beside the high band (above the 2500 Hz split).
+    const __m128 split = lowPassLanes (splitState.data(), splitCoefficient.data(), x);
+    const __m128 firstLow = lowOfHighOf (split, _mm_sub_ps (x, split));
+    const __m128 second = lowPassLanes (bandState.data(), bandCoefficient.data(), firstLow);
+    const __m128 band = lowOfHighOf (second, firstLow); // low left, right, high left, right
+
+    __m128 env = _mm_load_ps (envelope.data());
+    env = _mm_add_ps (env, _mm_mul_ps (_mm_sub_ps (absLanes (band), env), _mm_set1_ps (envelopeCoefficient)));
+    _mm_store_ps (envelope.data(), env);
+    const __m128 bandGain = clampLanes (_mm_div_ps (_mm_setr_ps (1.6f, 1.6f, 1.2f, 1.2f), _mm_add_ps (env, _mm_set1_ps (1e-5f))),
+                                        _mm_set1_ps (1.0f), _mm_set1_ps (400.0f));
 
     // Harmonics: the low band driven to a fixed level, rectified and bent, then brought back to its level.
-    const float v = std::clamp (low * gLow, -3.0f, 3.0f);
-    float h = (std::abs (v) + 0.15f * v * v * v) / gLow;
-    for (auto& stage : harmonicHighPass)
-        h = stage.highPass (h);
-    const float harm = harmonicLowPass.lowPass (h);
+    const __m128 v = clampLanes (_mm_mul_ps (band, bandGain), _mm_set1_ps (-3.0f), _mm_set1_ps (3.0f));
+    const __m128 bent = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.15f), v), v), v);
+    const __m128 harmonics = _mm_div_ps (_mm_add_ps (absLanes (v), bent), bandGain);
 
     // Air: the rectified top of the high band, only as loud as the band itself.
-    float a = airLowPass[1].lowPass (airLowPass[0].lowPass (high));
-    a = 0.5f * std::abs (a) * std::min (gHigh * envHigh, 1.0f);
-    for (auto& stage : airHighPass)
-        a = stage.highPass (a);
-    for (auto& stage : airTopLowPass)
-        a = stage.lowPass (a);
+    const __m128 airLow = lowPassLanes (airLowState.data(), airLowCoefficient.data(), second);
+    const __m128 air = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.5f), absLanes (airLow)),
+                                   _mm_min_ps (_mm_set1_ps (1.0f), _mm_mul_ps (bandGain, env)));
 
-    return x + G * kHarmonicGain * harm + G * 6.0f * kAirGain * a;
+    __m128 y = lowOfHighOf (harmonics, air);
+    for (int i = 0; i < kHighPasses; ++i)
+        y = _mm_sub_ps (y, lowPassLanes (highPassState[(size_t) i].data(), highPassCoefficient[(size_t) i].data(), y));
+    const __m128 outLow = lowPassLanes (outLowState.data(), outLowCoefficient.data(), y);
+    const __m128 topLow = lowPassLanes (topLowState.data(), topLowCoefficient.data(), outLow);
+
+    const float harmonicScale = G * kHarmonicGain, airScale = G * 6.0f * kAirGain;
+    const __m128 added = _mm_mul_ps (lowOfHighOf (outLow, topLow), _mm_setr_ps (harmonicScale, harmonicScale, airScale, airScale));
+    const __m128 e = _mm_add_ps (_mm_add_ps (x, added), _mm_movehl_ps (added, added));
+    left = _mm_cvtss_f32 (e);
+    right = _mm_cvtss_f32 (_mm_shuffle_ps (e, e, _MM_SHUFFLE (1, 1, 1, 1)));
 }
 
 void MassiveStage::compress (float& left, float& right, float Y) noexcept
@@ -166,8 +206,8 @@ void MassiveStage::process (float& left, float& right, float Y) noexcept
         return;
     }
 
-    float eL = bands[0].process (xL, shape, bandEnvelopeCoefficient);
-    float eR = bands[1].process (xR, shape, bandEnvelopeCoefficient);
+    float eL = xL, eR = xR;
+    bands.process (eL, eR, shape, bandEnvelopeCoefficient);
 
     if (--motionCountdown <= 0)
     {

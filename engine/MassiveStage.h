@@ -27,17 +27,25 @@ public:
     void process (float& left, float& right, float Y) noexcept;
 
 private:
-    struct BandChannel
+    // Both channels' band exciters side by side, one lane per channel and path: lanes 0 and 1 are the
+    // left and right low (harmonic) paths, lanes 2 and 3 the left and right high (air) paths. Each array
+    // of four is one filter stage across the lanes; its coefficients are in the matching array.
+    struct BandLanes
     {
-        OnePole low1, low2, split;
-        float envLow = 0.0f, envHigh = 0.0f;
-        std::array<OnePole, 4> harmonicHighPass;
-        OnePole harmonicLowPass;
-        std::array<OnePole, 2> airLowPass;
-        std::array<OnePole, 4> airHighPass;
-        std::array<OnePole, 2> airTopLowPass;
+        using Lanes = std::array<float, 4>;
+        static constexpr int kHighPasses = 4;
 
-        float process (float x, float G, float envelopeCoefficient) noexcept;
+        alignas (16) Lanes splitState {}, splitCoefficient {}; // 150 Hz low / 2500 Hz split
+        alignas (16) Lanes bandState {}, bandCoefficient {}; // second 150 Hz low / first 5000 Hz air low
+        alignas (16) Lanes airLowState {}, airLowCoefficient {}; // second 5000 Hz air low (lanes 2, 3)
+        alignas (16) Lanes envelope {}; // envLow left, right, envHigh left, right
+        alignas (16) std::array<Lanes, kHighPasses> highPassState {}, highPassCoefficient {}; // 100 / 5000 Hz
+        alignas (16) Lanes outLowState {}, outLowCoefficient {}; // 900 Hz harmonic / first 10000 Hz air
+        alignas (16) Lanes topLowState {}, topLowCoefficient {}; // second 10000 Hz air (lanes 2, 3)
+
+        void prepare (float fs) noexcept;
+        // The left and right inputs in, the excited left and right out.
+        void process (float& left, float& right, float G, float envelopeCoefficient) noexcept;
         void clear() noexcept;
     };
 
@@ -55,7 +63,7 @@ private:
     float gainStep = 0.0f;
     int32_t countdown = 0;
 
-    std::array<BandChannel, 2> bands;
+    BandLanes bands;
     float bandEnvelopeCoefficient = 1.0f;
 
     std::array<OnePole, 2> highSmooth;
