@@ -16,23 +16,6 @@ constexpr float kTapGrowth = 1.22f;
 constexpr float kPulseGapSeconds = 0.08f;
 } // namespace
 
-void EchoMoon::Ring::write (float x) noexcept
-{
-    line.write (x);
-    if (fresh < line.size)
-        ++fresh;
-}
-
-float EchoMoon::Ring::read (float delay) const noexcept
-{
-    const float d = std::max (delay, 1.0f);
-    const auto whole = (int32_t) d;
-    const float fraction = d - (float) whole;
-    const float a = whole <= fresh ? line.tap (whole) : 0.0f;
-    const float b = whole + 1 <= fresh ? line.tap (whole + 1) : 0.0f;
-    return a + (b - a) * fraction;
-}
-
 void EchoMoon::prepare (float sampleRate)
 {
     rate = sampleRate;

@@ -4,6 +4,7 @@
 #include "DelayLine.h"
 #include "Filters.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -45,8 +46,23 @@ private:
         DelayLine line;
         int32_t fresh = 0; // samples written since the moon woke, up to the ring size
 
-        void write (float x) noexcept;
-        float read (float delay) const noexcept;
+        // Inline: the echo reads twice a sample, the smear up to twelve times.
+        void write (float x) noexcept
+        {
+            line.write (x);
+            if (fresh < line.size)
+                ++fresh;
+        }
+
+        float read (float delay) const noexcept
+        {
+            const float d = std::max (delay, 1.0f);
+            const auto whole = (int32_t) d;
+            const float fraction = d - (float) whole;
+            const float a = whole <= fresh ? line.tap (whole) : 0.0f;
+            const float b = whole + 1 <= fresh ? line.tap (whole + 1) : 0.0f;
+            return a + (b - a) * fraction;
+        }
     };
 
     void wake() noexcept;
