@@ -127,3 +127,61 @@ TEST (SnappedBool, ParameterStateSeesExactlyZeroOrOne)
     freeze.setValueNotifyingHost (0.3f);
     EXPECT_EQ (processor->parameters.getRawParameterValue ("freeze")->load(), 0.0f);
 }
+
+// Hosts store normalised values for ever: every range, skew and default must stay exactly as published.
+TEST (ParameterLayout, EveryRangeSkewAndDefaultAsPublished)
+{
+    struct Published
+    {
+        const char* id;
+        float start, end, interval, centre, defaultValue; // centre 0: linear
+    };
+    const std::vector<Published> table {
+        { "glitter", 0, 1, 0, 0, 0.6f }, { "swirl", 0, 1, 0, 0, 0.4f }, { "bloom", 0, 1, 0, 0, 0.6f },
+        { "massive", 0, 1, 0, 0, 0 }, { "mix", 0, 1, 0, 0, 0.4f }, { "freeze", 0, 1, 1, 0, 0 },
+        { "echoOn", 0, 1, 1, 0, 1 }, { "echo", 0, 1, 0, 0, 0.3f }, { "echoTime", 0, 7, 1, 0, 3 },
+        { "shimmerOn", 0, 1, 1, 0, 0 }, { "shimmer", 0, 1, 0, 0, 0.4f }, { "shimmerHeight", 0, 2, 1, 0, 0 },
+        { "deepOn", 0, 1, 1, 0, 0 }, { "deep", 0, 1, 0, 0, 0.4f }, { "deepTail", 0, 4, 1, 0, 0 },
+        { "ghostOn", 0, 1, 1, 0, 0 }, { "ghost", 0, 1, 0, 0, 0.45f }, { "ghostSwell", 0, 2, 1, 0, 1 },
+        { "drumsIn", 0, 1, 1, 0, 0 }, { "keyAuto", 0, 1, 1, 0, 0 }, { "keyRoot", 0, 11, 1, 0, 0 },
+        { "keyScale", 0, 8, 1, 0, 0 },
+        { "pick0", 0, 1, 1, 0, 1 }, { "pick1", 0, 1, 1, 0, 1 }, { "pick2", 0, 1, 1, 0, 1 }, { "pick3", 0, 1, 1, 0, 1 },
+        { "pick4", 0, 1, 1, 0, 1 }, { "pick5", 0, 1, 1, 0, 1 }, { "pick6", 0, 1, 1, 0, 1 }, { "pick7", 0, 1, 1, 0, 1 },
+        { "pick8", 0, 1, 1, 0, 1 }, { "pick9", 0, 1, 1, 0, 1 }, { "pick10", 0, 1, 1, 0, 1 }, { "pick11", 0, 1, 1, 0, 1 },
+        { "picksFor", 0, 9, 1, 0, 0 }, { "duck", 0, 1, 0, 0, 0 }, { "tone", -1, 1, 0, 0, 0 },
+        { "output", -24, 12, 0, 0, 0 }, { "mixLock", 0, 1, 1, 0, 0 }, { "chords", 0, 1, 1, 0, 0 },
+        { "play", 0, 1, 1, 0, 0 }, { "position", 0, 1, 0, 0, 0.25f }, { "glide", 0, 1, 1, 0, 0 },
+        { "grainSize", 0.25f, 4, 0, 1, 1 }, { "grainShape", 0, 1, 0, 0, 0.5f }, { "grainReverse", 0, 1, 0, 0, 0 },
+        { "grainColour", 0, 1, 0, 0, 0 }, { "grainDrift", 0, 1, 0, 0, 0 }, { "glideSpeed", -2, 2, 0, 0, 1 },
+        { "noteAttack", 0.001f, 4, 0, 0.2f, 0.015f }, { "noteRelease", 0.02f, 8, 0, 0.8f, 0.5f },
+        { "tail", 0, 2, 1, 0, 1 }, { "bypass", 0, 1, 1, 0, 0 },
+    };
+
+    auto processor = std::make_unique<VaelProcessor>();
+    ASSERT_EQ (processor->getParameters().size(), (int) table.size());
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        const auto& row = table[i];
+        auto& parameter = parameterOf (*processor, row.id);
+        EXPECT_EQ (parameter.getParameterIndex(), (int) i) << row.id;
+        const auto& range = parameter.getNormalisableRange();
+        EXPECT_EQ (range.start, row.start) << row.id;
+        EXPECT_EQ (range.end, row.end) << row.id;
+        EXPECT_EQ (range.interval, row.interval) << row.id;
+        EXPECT_FALSE (range.symmetricSkew) << row.id;
+        const float skew = row.centre == 0.0f ? 1.0f : std::log (0.5f) / std::log ((row.centre - row.start) / (row.end - row.start));
+        EXPECT_NEAR (range.skew, skew, 1.0e-6f) << row.id;
+        EXPECT_NEAR (range.convertFrom0to1 (parameter.getDefaultValue()), row.defaultValue, 1.0e-6f) << row.id;
+        EXPECT_EQ (processor->parameters.getRawParameterValue (row.id)->load(), parameter.convertFrom0to1 (parameter.getDefaultValue())) << row.id;
+        EXPECT_EQ (parameter.getVersionHint(), 1) << row.id;
+    }
+
+    const auto choices = [&] (const char* id) { return dynamic_cast<juce::AudioParameterChoice&> (parameterOf (*processor, id)).choices; };
+    EXPECT_EQ (choices ("echoTime"), juce::StringArray ({ "1/16", "1/8", "1/8 dotted", "1/4", "1/4 dotted", "1/2", "1 bar", "Unwind" }));
+    EXPECT_EQ (choices ("shimmerHeight"), juce::StringArray ({ "1 octave", "2 octaves", "Climb" }));
+    EXPECT_EQ (choices ("deepTail"), juce::StringArray ({ "Short", "Long", "Sub", "Rumble", "Two octaves" }));
+    EXPECT_EQ (choices ("ghostSwell"), juce::StringArray ({ "Short", "Long", "Dark" }));
+    EXPECT_EQ (choices ("keyScale"), juce::StringArray ({ "All notes", "Major", "Minor", "Dorian", "Mixolydian", "Harmonic minor",
+                                                          "Major pentatonic", "Minor pentatonic", "Blues" }));
+    EXPECT_EQ (choices ("tail"), juce::StringArray ({ "Short", "Normal", "Endless" }));
+}
