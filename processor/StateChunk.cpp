@@ -2,6 +2,8 @@
 #include "StateChunk.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace state_chunk
 {
@@ -75,29 +77,91 @@ std::vector<float> readScaledSamples (juce::MemoryInputStream& in, int32_t count
     return samples;
 }
 
-juce::String readTagIfAny (juce::MemoryInputStream& in)
+// The framework steps through a string's UTF-8 without checking it, and can step past the end of a
+// damaged one; so a text from a chunk is taken only when its bytes are valid UTF-8, otherwise it reads
+// as empty. Like the stream's own reader, it ends at a zero byte or at the end of the data.
+juce::String readText (juce::MemoryInputStream& in)
 {
-    return in.getNumBytesRemaining() > 0 ? in.readString() : juce::String();
+    juce::MemoryOutputStream bytes;
+    for (char c = in.readByte(); c != 0; c = in.readByte())
+        bytes.writeByte (c);
+
+    const auto size = bytes.getDataSize();
+    const auto* text = static_cast<const char*> (bytes.getData());
+    if (size == 0 || size > (size_t) std::numeric_limits<int>::max()
+        || ! juce::CharPointer_UTF8::isValidString (text, (int) size))
+        return {};
+    return juce::String::fromUTF8 (text, (int) size);
 }
 
-// Our own tree is two levels deep; the framework's parser recurses per level, so refuse deep nesting
-// before it can exhaust the stack. Counting is rough on purpose: an overcount only refuses the XML.
-bool nestingWithinLimit (const juce::String& xml)
+juce::String readTagIfAny (juce::MemoryInputStream& in)
 {
+    return in.getNumBytesRemaining() > 0 ? readText (in) : juce::String();
+}
+
+// A well-formed character reference: "&#" and decimal digits (our own writer's form) or "&#x" and hex
+// digits, then ";", naming a Unicode scalar value other than zero. Its length, or 0 when malformed.
+size_t characterReferenceLength (const char* text)
+{
+    const bool hex = text[2] == 'x' || text[2] == 'X';
+    const char* digits = text + (hex ? 3 : 2);
+    int64_t code = 0;
+    size_t count = 0;
+    for (; digits[count] != ';'; ++count)
+    {
+        const int value = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (uint8_t) digits[count])
+                              : (digits[count] >= '0' && digits[count] <= '9' ? digits[count] - '0' : -1);
+        if (value < 0 || count >= 8)
+            return 0;
+        code = code * (hex ? 16 : 10) + value;
+    }
+    const bool scalar = code > 0 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
+    return count > 0 && scalar ? (size_t) (digits + count + 1 - text) : 0;
+}
+
+bool startsWithIgnoringCase (const char* text, const char* lowerCasePrefix)
+{
+    for (; *lowerCasePrefix != 0; ++text, ++lowerCasePrefix)
+        if (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (uint8_t) *text) != (juce::juce_wchar) *lowerCasePrefix)
+            return false;
+    return true;
+}
+
+// The framework's parser is not safe on every text: it recurses per level, a damaged numeric reference
+// can carry it past the end of the text, a named one sends it into the document's own declarations,
+// and a processing instruction followed by text loops forever. So the XML is parsed only when it holds
+// nothing our own writer does not make: the declaration at its start, elements nested no deeper than
+// a limit (our tree is two levels deep; counting is rough on purpose, an overcount only refuses the
+// XML), no comments, sections or declarations after it, and every "&" starting one of the five
+// predefined entities or a well-formed character reference.
+bool safeToParse (const juce::String& xml)
+{
+    static const char* const namedEntities[] = { "&amp;", "&quot;", "&apos;", "&lt;", "&gt;" };
+    const char* const start = xml.toRawUTF8();
     int depth = 0;
-    for (auto p = xml.getCharPointer(); ! p.isEmpty(); ++p)
+    for (const char* p = start; *p != 0; ++p)
     {
         if (*p == '<')
         {
-            const auto next = p[1];
+            const char next = p[1];
             if (next == '/')
                 --depth;
-            else if (next != '?' && next != '!' && ++depth > kMaxXmlDepth)
+            else if (next == '!' || (next == '?' && p != start) || (next != '?' && ++depth > kMaxXmlDepth))
                 return false;
         }
         else if (*p == '/' && p[1] == '>')
         {
             --depth;
+        }
+        else if (*p == '&')
+        {
+            size_t length = p[1] == '#' ? characterReferenceLength (p) : 0;
+            for (const char* entity : namedEntities)
+                if (length == 0 && startsWithIgnoringCase (p, entity))
+                    length = std::strlen (entity);
+            if (length == 0)
+                return false;
+            p += length - 1;
         }
     }
     return true;
@@ -145,12 +209,12 @@ std::optional<StateChunk> readStateChunk (const void* data, size_t numBytes)
         return std::nullopt;
 
     juce::MemoryInputStream in (data, numBytes, false);
-    if (in.readString() != stateTag())
+    if (readText (in) != stateTag())
         return std::nullopt;
 
     StateChunk chunk;
     in.readInt(); // the version: there is only one so far
-    chunk.parameterXml = in.readString();
+    chunk.parameterXml = readText (in);
 
     auto tag = readTagIfAny (in);
     if (tag == frozenTag())
@@ -167,7 +231,7 @@ std::optional<StateChunk> readStateChunk (const void* data, size_t numBytes)
 
     if (tag == sampleTag())
     {
-        auto name = in.readString();
+        auto name = readText (in);
         const float rate = in.readFloat();
         const float root = in.readFloat();
         const int32_t count = in.readInt();
@@ -182,7 +246,7 @@ juce::ValueTree parseParameterState (const juce::String& xml,
                                      const juce::Identifier& stateType,
                                      const std::function<float (const juce::String& parameterId)>& currentValue)
 {
-    if (xml.isEmpty() || ! nestingWithinLimit (xml))
+    if (xml.isEmpty() || ! safeToParse (xml))
         return {};
     const auto element = juce::parseXML (xml);
     if (element == nullptr || ! element->getTagName().equalsIgnoreCase (stateType.toString()))

@@ -53,7 +53,8 @@ struct StateChunk
 void writeStateChunk (const StateChunk& chunk, juce::MemoryBlock& destination);
 
 // Nothing when the tag is wrong. A section that fails its checks comes back absent; every number
-// read is treated as hostile, and truncated data reads as zeros.
+// read is treated as hostile, truncated data reads as zeros, and a text that is not valid UTF-8 reads
+// as empty.
 std::optional<StateChunk> readStateChunk (const void* data, size_t numBytes);
 
 // The parameter tree of the XML when its tag is the state's type (ignoring case), else an invalid

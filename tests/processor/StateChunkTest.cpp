@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -14,6 +15,7 @@ struct ChunkBytes
 {
     juce::MemoryOutputStream out;
     ChunkBytes& str (const juce::String& s) { out.writeString (s); return *this; }
+    ChunkBytes& text (const char* bytes) { out.write (bytes, std::strlen (bytes) + 1); return *this; } // as is, zero-ended
     ChunkBytes& i32 (int32_t v) { out.writeInt (v); return *this; }
     ChunkBytes& f32 (float v) { out.writeFloat (v); return *this; }
     ChunkBytes& i16s (int count, short v = 1000) { for (int i = 0; i < count; ++i) out.writeShort (v); return *this; }
@@ -270,6 +272,52 @@ TEST (StateChunk, TruncatedAndBitFlippedChunksStayWithinTheirLimits)
                 ASSERT_TRUE (std::isfinite (x) && std::abs (x) <= 1000.1f) << trial;
         }
     }
+}
+
+TEST (StateChunk, TextThatIsNotUtf8ReadsAsEmptyAndTheSoundStays)
+{
+    // A lead byte just before the end once walked the XML check past the end of the text.
+    for (const char* xml : { "<VAEL a=\"\xf0", "<VAEL/>\xe2\x28\xa1", "<VAEL>\xc0" })
+    {
+        ChunkBytes bytes;
+        bytes.str ("VAEL-STATE").i32 (1).text (xml).str ("SAMPLE").text ("kal\xffimba").f32 (48000.0f).f32 (60.0f).i32 (100).f32 (0.5f).i16s (100);
+        const auto read = bytes.read();
+        ASSERT_TRUE (read.has_value()) << xml;
+        EXPECT_TRUE (read->parameterXml.isEmpty()) << xml;
+        EXPECT_FALSE (parseParameterState (read->parameterXml, "VAEL", [] (const juce::String&) { return 0.0f; }).isValid());
+        ASSERT_TRUE (read->sound.has_value()) << xml;
+        EXPECT_TRUE (read->sound->name.isEmpty());
+        EXPECT_EQ (read->sound->samples.size(), 100u);
+    }
+
+    ChunkBytes named;
+    named.header().str ("SAMPLE").text ("Kalimba \xc3\xa9t\xc3\xa9").f32 (48000.0f).f32 (60.0f).i32 (100).f32 (0.5f).i16s (100);
+    EXPECT_EQ (named.read()->sound->name, juce::String::fromUTF8 ("Kalimba \xc3\xa9t\xc3\xa9"));
+    EXPECT_EQ (named.read()->parameterXml, "<VAEL/>");
+}
+
+TEST (StateChunk, EveryTextOurWriterMakesParsesAndWhatItNeverMakesIsRefused)
+{
+    const juce::Identifier type ("VAEL");
+    const auto parse = [&] (const juce::String& xml) { return parseParameterState (xml, type, [] (const juce::String&) { return 0.0f; }); };
+
+    // Names as users type them: accents, symbols, emoji, line breaks, quotes and markup characters.
+    const auto name = juce::String::fromUTF8 ("Caf\xc3\xa9 & <Night>\n\"Pad\"\t'\xf0\x9f\x8c\x99' \xe2\x99\xaf\x01");
+    juce::ValueTree state (type);
+    state.setProperty ("userPreset", name, nullptr);
+    state.appendChild (juce::ValueTree ("PARAM").setProperty ("id", "mix", nullptr).setProperty ("value", 0.25f, nullptr), nullptr);
+    const auto tree = parse (state.createXml()->toString());
+    ASSERT_TRUE (tree.isValid());
+    EXPECT_EQ (tree.getProperty ("userPreset").toString(), name);
+    EXPECT_TRUE (parse ("<VAEL a=\"&AMP;&#65;&#x41;&#X1F319;\"/>").isValid());
+
+    for (const char* xml : { "<VAEL a=\"&#xE", "<VAEL a=\"&#x", "<VAEL>&#", "<VAEL a=\"&#0;\"/>", "<VAEL a=\"&#1.5;\"/>",
+                             "<VAEL a=\"&#x110000;\"/>", "<VAEL a=\"&#xD800;\"/>", "<VAEL a=\"&#;\"/>",
+                             "<VAEL a=\"&#000000065;\"/>", "<VAEL a=\"&nbsp;\"/>", "<VAEL>& </VAEL>",
+                             "<!DOCTYPE VAEL [<!ENTITY e \"<VAEL/>\">]><VAEL>&e;</VAEL>",
+                             "<VAEL a=\"x\">AR<?p?>\"mx\" e", // once looped forever
+                             "<VAEL><!-- note --></VAEL>", "<VAEL><![CDATA[x]]></VAEL>", " <?xml version=\"1.0\"?><VAEL/>" })
+        EXPECT_FALSE (parse (xml).isValid()) << xml;
 }
 
 TEST (StateChunk, ParameterXmlIsTakenOnlyWhenItIsTheState)
