@@ -119,14 +119,6 @@ size_t characterReferenceLength (const char* text)
     return count > 0 && scalar ? (size_t) (digits + count + 1 - text) : 0;
 }
 
-bool startsWithIgnoringCase (const char* text, const char* lowerCasePrefix)
-{
-    for (; *lowerCasePrefix != 0; ++text, ++lowerCasePrefix)
-        if (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (uint8_t) *text) != (juce::juce_wchar) *lowerCasePrefix)
-            return false;
-    return true;
-}
-
 // The framework's parser is not safe on every text: it recurses per level, a damaged numeric reference
 // can carry it past the end of the text, a named one sends it into the document's own declarations,
 // and a processing instruction followed by text loops forever. So the XML is parsed only when it holds
@@ -157,8 +149,11 @@ bool safeToParse (const juce::String& xml)
         {
             size_t length = p[1] == '#' ? characterReferenceLength (p) : 0;
             for (const char* entity : namedEntities)
-                if (length == 0 && startsWithIgnoringCase (p, entity))
-                    length = std::strlen (entity);
+            {
+                const auto entityLength = (int) std::strlen (entity);
+                if (length == 0 && juce::CharPointer_UTF8 (p).compareIgnoreCaseUpTo (juce::CharPointer_ASCII (entity), entityLength) == 0)
+                    length = (size_t) entityLength;
+            }
             if (length == 0)
                 return false;
             p += length - 1;
