@@ -43,6 +43,12 @@ void MassiveStage::prepare (float sampleRate) noexcept
 
 void MassiveStage::rest() noexcept
 {
+    // Nothing passes the stage at rest: the shape may stand where it is going.
+    if (shapeGlideRemaining > 0)
+    {
+        shapeGlideRemaining = 0;
+        applyShape (shapeTarget);
+    }
     sideLow.state = midLow.state = 0.0f;
     clearStates (exciterLowPass.data(), exciterLowPass.size());
     envelope = 0.0f;
@@ -60,14 +66,35 @@ void MassiveStage::reset() noexcept
     motion = { 0.0f, 0.0f };
     motionTarget = { 0.0f, 0.0f };
     motionCountdown = 0;
+    shapePending = true;
 }
 
 void MassiveStage::setShape (float G) noexcept
+{
+    if (shapePending || G == shapeTarget)
+    {
+        if (shapePending)
+            applyShape (G);
+        shapeTarget = G;
+        shapePending = false;
+        return;
+    }
+    shapeTarget = G;
+    shapeGlideRemaining = std::max ((int32_t) (kShapeGlideSeconds * fs), 1);
+    shapeStep = (G - shape) / (float) shapeGlideRemaining;
+}
+
+void MassiveStage::applyShape (float G) noexcept
 {
     shape = G;
     bassLift = 0.25f * G;
     motionDepth = 0.85f * G;
     highLift = 1.0f + 0.5f * G;
+}
+
+void MassiveStage::glideShape() noexcept
+{
+    applyShape (--shapeGlideRemaining == 0 ? shapeTarget : shape + shapeStep);
 }
 
 void MassiveStage::BandLanes::prepare (float fs) noexcept
@@ -183,6 +210,9 @@ void MassiveStage::compress (float& left, float& right, float Y) noexcept
 
 void MassiveStage::process (float& left, float& right, float Y) noexcept
 {
+    if (shapeGlideRemaining > 0)
+        glideShape();
+
     // Mid/side: the side widened above 150 Hz and narrowed below, the mid lifted below 160 Hz.
     const float M = 0.5f * (left + right);
     const float S = 0.5f * (left - right);
