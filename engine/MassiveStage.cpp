@@ -44,10 +44,10 @@ void MassiveStage::prepare (float sampleRate) noexcept
 void MassiveStage::rest() noexcept
 {
     // Nothing passes the stage at rest: the shape may stand where it is going.
-    if (shapeGlideRemaining > 0)
+    if (shapeGlide.gliding())
     {
-        shapeGlideRemaining = 0;
-        applyShape (shapeTarget);
+        shapeGlide.land();
+        applyShape (shapeGlide.value);
     }
     sideLow.state = midLow.state = 0.0f;
     clearStates (exciterLowPass.data(), exciterLowPass.size());
@@ -66,22 +66,16 @@ void MassiveStage::reset() noexcept
     motion = { 0.0f, 0.0f };
     motionTarget = { 0.0f, 0.0f };
     motionCountdown = 0;
-    shapePending = true;
+    shapeGlide.settle();
 }
 
 void MassiveStage::setShape (float G) noexcept
 {
-    if (shapePending || G == shapeTarget)
-    {
-        if (shapePending)
-            applyShape (G);
-        shapeTarget = G;
-        shapePending = false;
+    if (G == shapeGlide.target && ! shapeGlide.jumpNext)
         return;
-    }
-    shapeTarget = G;
-    shapeGlideRemaining = std::max ((int32_t) (kShapeGlideSeconds * fs), 1);
-    shapeStep = (G - shape) / (float) shapeGlideRemaining;
+    shapeGlide.setTarget (G, (int32_t) (kShapeGlideSeconds * fs));
+    if (! shapeGlide.gliding())
+        applyShape (G);
 }
 
 void MassiveStage::applyShape (float G) noexcept
@@ -92,10 +86,7 @@ void MassiveStage::applyShape (float G) noexcept
     highLift = 1.0f + 0.5f * G;
 }
 
-void MassiveStage::glideShape() noexcept
-{
-    applyShape (--shapeGlideRemaining == 0 ? shapeTarget : shape + shapeStep);
-}
+
 
 void MassiveStage::BandLanes::prepare (float fs) noexcept
 {
@@ -210,8 +201,8 @@ void MassiveStage::compress (float& left, float& right, float Y) noexcept
 
 void MassiveStage::process (float& left, float& right, float Y) noexcept
 {
-    if (shapeGlideRemaining > 0)
-        glideShape();
+    if (shapeGlide.gliding())
+        applyShape (shapeGlide.next());
 
     // Mid/side: the side widened above 150 Hz and narrowed below, the mid lifted below 160 Hz.
     const float M = 0.5f * (left + right);

@@ -55,7 +55,6 @@ private:
 
     void compress (float& left, float& right, float Y) noexcept;
     void applyShape (float G) noexcept;
-    void glideShape() noexcept;
 
     float fs = 48000.0f;
 
@@ -83,8 +82,5 @@ private:
     float bassLift = 0.0f; // 0.25·G
     float motionDepth = 0.0f; // 0.85·G
     float highLift = 1.0f; // 1 + 0.5·G
-    float shapeTarget = 0.0f;
-    float shapeStep = 0.0f;
-    int32_t shapeGlideRemaining = 0;
-    bool shapePending = true; // the next setShape jumps
+    LinearGlide shapeGlide;
 };

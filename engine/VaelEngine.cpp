@@ -549,10 +549,10 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
 
     // 14. Moons, in this order.
     echoAmount = std::clamp (p.echo, 0.0f, 1.0f);
-    echo.massive = m;
+    echo.setMassive (m);
     echo.setParameters (echoAmount, p.echoTime, p.bpm, p.barLength);
     shimmerAmount = std::clamp (p.shimmer, 0.0f, 1.0f);
-    shimmer.massive = m;
+    shimmer.setMassive (m);
     shimmer.setParameters (shimmerAmount, p.shimmerHeight, p.bpm);
     deepAmount = std::clamp (p.deep, 0.0f, 1.0f);
     deep.setParameters (deepAmount, p.deepTail, p.bpm);

@@ -1,5 +1,6 @@
 // Knob turns and key changes while sound plays: no click, and the sound they arrive at is the steady one.
 #include "EngineFixture.h"
+#include "SettledGlides.h"
 
 #include <gtest/gtest.h>
 
@@ -59,30 +60,6 @@ Rendered renderMove (const Move& move, bool moving)
     return r;
 }
 
-// The glides have ended exactly where the settings put them: the same line lengths and loop gains, the
-// same resonators with the same gains and pans, no note still fading, the same massive shape.
-void expectSettledAsIfSetAllAlong (const VaelEngine& moved, const VaelEngine& held)
-{
-    for (int i = 0; i < FdnReverb::kNumLines; ++i)
-    {
-        EXPECT_EQ (moved.reverb.getCurrentLineLength (i), held.reverb.getCurrentLineLength (i)) << i;
-        EXPECT_EQ (moved.reverb.getFeedbackGain (i), held.reverb.getFeedbackGain (i)) << i;
-    }
-    const auto& a = moved.bloomBank;
-    const auto& b = held.bloomBank;
-    ASSERT_EQ (a.count, b.count);
-    EXPECT_EQ (a.fadingNotes(), 0);
-    for (auto i = (size_t) 0; i < (size_t) a.count; ++i)
-    {
-        EXPECT_EQ (a.resonators.note[i], b.resonators.note[i]);
-        EXPECT_EQ (a.resonators.gain[i], b.resonators.gain[i]) << a.resonators.note[i];
-        EXPECT_EQ (a.resonators.panLeft[i], b.resonators.panLeft[i]) << a.resonators.note[i];
-        EXPECT_EQ (a.resonators.panRight[i], b.resonators.panRight[i]) << a.resonators.note[i];
-        EXPECT_EQ (a.resonators.a1[i], b.resonators.a1[i]) << a.resonators.note[i];
-    }
-    EXPECT_EQ (moved.massiveStage.getShape(), held.massiveStage.getShape());
-}
-
 const Move kMoves[] = {
     { "bloom 0.6 to 0", [] (BlockParameters& p, float t) { p.bloom = lerp (0.6f, 0.0f, t); } },
     { "bloom 0.6 to 1", [] (BlockParameters& p, float t) { p.bloom = lerp (0.6f, 1.0f, t); } },
@@ -102,6 +79,12 @@ const Move kMoves[] = {
     { "tone 0 to 1", [] (BlockParameters& p, float t) { p.tone = lerp (0.0f, 1.0f, t); } },
     { "tone 0 to -1", [] (BlockParameters& p, float t) { p.tone = lerp (0.0f, -1.0f, t); } },
     { "echo 0 to 1", [] (BlockParameters& p, float t) { p.echo = lerp (0.0f, 1.0f, t); } },
+    { "echo off at once", [] (BlockParameters& p, float t) { p.echo = lerp (0.3f, 0.0f, t); }, false, 1 },
+    { "echo a quarter to a bar at once", [] (BlockParameters& p, float t) { p.echo = 0.3f; p.echoTime = t > 0.0f ? 6 : 3; }, false, 1 },
+    { "massive 0 to 1 at once with echo and shimmer", [] (BlockParameters& p, float t) {
+         p.echo = p.shimmer = 0.5f;
+         p.massive = lerp (0.0f, 1.0f, t);
+     }, false, 1 },
     { "shimmer 0 to 1", [] (BlockParameters& p, float t) { p.shimmer = lerp (0.0f, 1.0f, t); } },
     { "deep 0 to 1", [] (BlockParameters& p, float t) { p.deep = lerp (0.0f, 1.0f, t); } },
     { "ghost 0 to 1", [] (BlockParameters& p, float t) { p.ghostOn = true; p.ghost = lerp (0.0f, 1.0f, t); } },
