@@ -7,6 +7,7 @@
 
 #include "FamilyTestData.h"
 #include "SettingsHome.h"
+#include "TestArtifacts.h"
 
 #include <gtest/gtest.h>
 
@@ -79,17 +80,6 @@ private:
     std::unique_ptr<tovu::family::AboutPanel> about;
 };
 
-juce::File saveArtifact (const juce::Image& image, const juce::String& name)
-{
-    const juce::File folder (VAEL_TEST_ARTIFACTS);
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return file;
-}
-
 int pixelsUnlike (const juce::Image& image, juce::Colour background)
 {
     int count = 0;
@@ -118,7 +108,7 @@ TEST (ChromeScreenshot, RendersHeaderFooterPillsAndAboutCardAtScaleOneAndTwo)
 
             const auto name = juce::String (withAbout ? "family-about" : "family-chrome") + "@"
                               + juce::String ((int) scale) + "x.png";
-            const auto file = saveArtifact (image, name);
+            const auto file = testing_support::saveTestArtifact (image, name);
             EXPECT_GT (file.getSize(), 1000) << file.getFullPathName();
         }
     }
