@@ -5,6 +5,7 @@
 #include "family/Footer.h"
 #include "family/Header.h"
 
+#include "Artifacts.h"
 #include "FamilyTestData.h"
 #include "SettingsHome.h"
 #include "TestArtifacts.h"
@@ -15,6 +16,7 @@ namespace
 {
 using family_testing::fixedPreset;
 using family_testing::productPalette;
+using testing_support::saveArtifact;
 
 // A stand-in for the product's content: the chrome around a panel with text in every kit font.
 class ChromeDemo : public juce::Component
