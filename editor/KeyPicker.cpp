@@ -33,8 +33,8 @@ const char* const kAutoText = "AUTO: find it by listening";
 // A parameter the card writes, with the attachment it writes through.
 struct KeyPicker::Attached
 {
-    Attached (juce::RangedAudioParameter& p, juce::Component& owner)
-        : parameter (p), attachment (p, [&owner] (float) { owner.repaint(); })
+    Attached (juce::RangedAudioParameter& p, KeyPicker& owner)
+        : parameter (p), attachment (p, [&owner] (float) { owner.repaint (owner.card); })
     {
     }
 
@@ -95,17 +95,31 @@ void KeyPicker::resized()
 }
 
 //==============================================================================
-void KeyPicker::mouseMove (const juce::MouseEvent& event)
+juce::Rectangle<int> KeyPicker::hoverTargetAt (juce::Point<int> point) const
 {
-    mousePosition = event.getPosition();
-    repaint();
+    for (int pc = 0; pc < 12; ++pc)
+        if (rootCellBounds (pc).contains (point))
+            return rootCellBounds (pc);
+    for (int option = kAllNotesOption; option <= kAutoOption; ++option)
+        if (optionBounds (option).contains (point))
+            return optionBounds (option);
+    return {};
 }
 
-void KeyPicker::mouseExit (const juce::MouseEvent&)
+// The card covers the whole content: repaint only what the mouse leaves and enters, so the view under it
+// is not drawn again on every move.
+void KeyPicker::setHovered (juce::Rectangle<int> target)
 {
-    mousePosition.reset();
-    repaint();
+    if (target == hovered)
+        return;
+    repaint (hovered);
+    repaint (target);
+    hovered = target;
 }
+
+void KeyPicker::mouseMove (const juce::MouseEvent& event) { setHovered (hoverTargetAt (event.getPosition())); }
+
+void KeyPicker::mouseExit (const juce::MouseEvent&) { setHovered ({}); }
 
 void KeyPicker::mouseUp (const juce::MouseEvent& event)
 {
@@ -124,7 +138,7 @@ void KeyPicker::mouseUp (const juce::MouseEvent& event)
             chosenRoot = pc;
             rootClicked = true;
             keyRoot->write ((float) pc);
-            repaint();
+            repaint (card);
             return;
         }
 
@@ -180,11 +194,6 @@ bool KeyPicker::keyPressed (const juce::KeyPress& key)
 }
 
 //==============================================================================
-bool KeyPicker::isHovered (juce::Rectangle<int> area) const
-{
-    return mousePosition.has_value() && area.contains (*mousePosition);
-}
-
 void KeyPicker::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 0x59));

@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace VaelUI
 {
@@ -42,7 +41,9 @@ private:
 
     void choose (int option);
     void resetPicks();
-    bool isHovered (juce::Rectangle<int> area) const;
+    juce::Rectangle<int> hoverTargetAt (juce::Point<int> point) const;
+    void setHovered (juce::Rectangle<int> target);
+    bool isHovered (juce::Rectangle<int> area) const { return ! hovered.isEmpty() && area == hovered; }
     void paintRootCells (juce::Graphics& g) const;
     void paintOption (juce::Graphics& g, int option, const juce::String& text, bool selected) const;
 
@@ -55,7 +56,7 @@ private:
     bool rootClicked = false;
 
     std::unique_ptr<Attached> keyRoot, keyScale, keyAuto, picksFor; // picksFor is null in the Pedal edition
-    std::optional<juce::Point<int>> mousePosition;
+    juce::Rectangle<int> hovered; // the cell or row under the mouse, empty for none
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyPicker)
 };

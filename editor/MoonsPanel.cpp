@@ -235,22 +235,35 @@ void MoonsPanel::mouseDown (const juce::MouseEvent& event)
         createStepMenu().showMenuAsync (juce::PopupMenu::Options().withMousePosition(), stepMenuAnswer());
 }
 
-void MoonsPanel::mouseMove (const juce::MouseEvent& event)
+juce::Rectangle<int> MoonsPanel::valueTextBounds() const
 {
-    mousePosition = event.getPosition();
-    repaint();
+    return { settingArea.getX(), settingArea.getY() + kValueTop, settingArea.getWidth(), kValueHeight };
 }
 
-void MoonsPanel::mouseExit (const juce::MouseEvent&)
+juce::Rectangle<int> MoonsPanel::hoverTargetAt (juce::Point<int> point) const
 {
-    mousePosition.reset();
-    repaint();
+    for (int moon = 0; moon < (int) rows.size(); ++moon)
+        if (tabBounds (moon).contains (point))
+            return tabBounds (moon);
+    for (const auto& area : { switchArea, valueTextBounds() })
+        if (area.contains (point))
+            return area;
+    return {};
 }
 
-bool MoonsPanel::isHovered (juce::Rectangle<int> area) const
+// Only what the mouse leaves and enters is drawn again: the panel's glowing texts are not cheap.
+void MoonsPanel::setHovered (juce::Rectangle<int> target)
 {
-    return mousePosition.has_value() && area.contains (*mousePosition);
+    if (target == hovered)
+        return;
+    repaint (hovered);
+    repaint (target);
+    hovered = target;
 }
+
+void MoonsPanel::mouseMove (const juce::MouseEvent& event) { setHovered (hoverTargetAt (event.getPosition())); }
+
+void MoonsPanel::mouseExit (const juce::MouseEvent&) { setHovered ({}); }
 
 //==============================================================================
 void MoonsPanel::paint (juce::Graphics& g)
@@ -319,7 +332,7 @@ void MoonsPanel::paintSetting (juce::Graphics& g, const Row& row) const
     g.setFont (labelFont (9.0f));
     g.drawText (row.settingLabel, area.withHeight (kLabelLineHeight), juce::Justification::centredLeft, false);
 
-    const juce::Rectangle<int> value { area.getX(), area.getY() + kValueTop, area.getWidth(), kValueHeight };
+    const auto value = valueTextBounds();
     g.setColour (isHovered (value) ? Colours::white : Colours::text);
     g.setFont (tovu::displayFont (15.0f).withExtraKerningFactor (0.08f));
     g.drawText (shownValueText(), value, juce::Justification::centredLeft, false);

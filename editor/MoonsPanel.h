@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace VaelUI
@@ -69,14 +68,17 @@ private:
                  std::function<juce::String (int)> description);
     void updateKnobAlpha (const Row& row);
     void setStep (int moon, int step);
-    bool isHovered (juce::Rectangle<int> area) const;
+    juce::Rectangle<int> valueTextBounds() const;
+    juce::Rectangle<int> hoverTargetAt (juce::Point<int> point) const;
+    void setHovered (juce::Rectangle<int> target);
+    bool isHovered (juce::Rectangle<int> area) const { return ! hovered.isEmpty() && area == hovered; }
     void paintTabs (juce::Graphics& g) const;
     void paintSetting (juce::Graphics& g, const Row& row) const;
 
     std::vector<std::unique_ptr<Row>> rows;
     int selected = 0;
     juce::Rectangle<int> tabColumn, knobArea, settingArea, switchArea;
-    std::optional<juce::Point<int>> mousePosition;
+    juce::Rectangle<int> hovered; // the tab, switch or value under the mouse, empty for none
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoonsPanel)
 };
