@@ -34,6 +34,12 @@ protected:
     }
     juce::RangedAudioParameter& parameter (const char* id) { return *processor->parameters.getParameter (id); }
 
+    // Every begin had its end and none opened inside another.
+    static bool balanced (const GestureCounter::Counts& c)
+    {
+        return c.begins == c.ends && c.depth == 0 && c.deepest <= 1;
+    }
+
     // A press at `from`, a few moves on the way, and the release at `to`.
     static void drag (juce::Component& control, juce::Point<float> from, juce::Point<float> to,
                       juce::ModifierKeys modifiers = {})
@@ -72,14 +78,14 @@ TEST_F (KnobsAndSwitches, BigKnobDragCoversTheRangeIn200PixelsOr1000WithShift)
         setNormalised ("glitter", 0.5f);
         VaelUI::BigKnob knob (processor->parameters, "glitter", "GLITTER", "sparkle and glints");
         knob.setSize (74, 136);
-        GestureCounter gestures (knob.getParameter());
+        GestureCounter counter (*processor);
 
         drag (knob, { 37.0f, 42.0f }, { 37.0f, 42.0f + c.dy }, c.fine ? shift : juce::ModifierKeys());
 
         EXPECT_NEAR (parameter ("glitter").getValue(), c.expected, kTolerance) << c.dy << (c.fine ? " fine" : "");
-        EXPECT_EQ (gestures.begins, 1) << c.dy;
-        EXPECT_TRUE (gestures.balanced()) << c.dy;
-        EXPECT_EQ (gestures.setsOutsideGestures, 0) << c.dy;
+        EXPECT_EQ (counter.of ("glitter").begins, 1) << c.dy;
+        EXPECT_TRUE (balanced (counter.of ("glitter"))) << c.dy;
+        EXPECT_EQ (counter.of ("glitter").changesOutsideGestures, 0) << c.dy;
     }
 }
 
@@ -88,7 +94,7 @@ TEST_F (KnobsAndSwitches, OutputKnobDragsByTheSameRule)
     setPlain ("output", -12.0f);
     VaelUI::OutputKnob knob (processor->parameters);
     knob.setSize (168, 36);
-    GestureCounter gestures (knob.getParameter());
+    GestureCounter counter (*processor);
 
     // 100 px up cover half of the 36 dB range.
     drag (knob, { 76.0f, 18.0f }, { 76.0f, -82.0f });
@@ -96,8 +102,8 @@ TEST_F (KnobsAndSwitches, OutputKnobDragsByTheSameRule)
 
     drag (knob, { 76.0f, 18.0f }, { 76.0f, 118.0f }, shift);
     EXPECT_NEAR (parameter ("output").convertFrom0to1 (parameter ("output").getValue()), 6.0f - 3.6f, 1.0e-3f);
-    EXPECT_EQ (gestures.begins, 2);
-    EXPECT_TRUE (gestures.balanced());
+    EXPECT_EQ (counter.of ("output").begins, 2);
+    EXPECT_TRUE (balanced (counter.of ("output")));
 }
 
 TEST_F (KnobsAndSwitches, KnobOnASteppedParameterOnlyEverLandsOnSteps)
@@ -115,15 +121,15 @@ TEST_F (KnobsAndSwitches, KnobOnASteppedParameterOnlyEverLandsOnSteps)
         setPlain ("echoTime", 3.0f);
         VaelUI::BigKnob knob (processor->parameters, "echoTime", "TIME", {});
         knob.setSize (74, 136);
-        GestureCounter gestures (knob.getParameter());
+        GestureCounter counter (*processor);
 
         drag (knob, { 37.0f, 42.0f }, { 37.0f, 42.0f + c.dy });
 
         const auto value = parameter ("echoTime").getValue();
         EXPECT_NEAR (value * 7.0f, (float) c.expectedStep, kTolerance) << c.dy;
-        EXPECT_EQ (gestures.sets > 0, c.moved) << c.dy;
-        EXPECT_EQ (gestures.begins, 1) << c.dy;
-        EXPECT_TRUE (gestures.balanced()) << c.dy;
+        EXPECT_EQ (counter.of ("echoTime").changes > 0, c.moved) << c.dy;
+        EXPECT_EQ (counter.of ("echoTime").begins, 1) << c.dy;
+        EXPECT_TRUE (balanced (counter.of ("echoTime"))) << c.dy;
     }
 }
 
@@ -135,11 +141,11 @@ TEST_F (KnobsAndSwitches, SubtitlePressOnlyCallsBack)
     knob.setSize (103, 136);
     int menuCalls = 0;
     knob.onSubtitleClick = [&menuCalls] { ++menuCalls; };
-    GestureCounter gestures (knob.getParameter());
+    GestureCounter counter (*processor);
 
     drag (knob, { 51.0f, 124.0f }, { 51.0f, 24.0f });
     EXPECT_EQ (menuCalls, 1);
-    EXPECT_EQ (gestures.begins + gestures.ends + gestures.sets, 0);
+    EXPECT_EQ (counter.totalBegins() + counter.totalEnds() + counter.totalChanges(), 0);
     EXPECT_FLOAT_EQ (parameter ("bloom").getValue(), 0.6f);
 
     // A second quick click there is another menu click, not a reset.
@@ -147,20 +153,20 @@ TEST_F (KnobsAndSwitches, SubtitlePressOnlyCallsBack)
     doubleClick (knob, { 51.0f, 124.0f });
     EXPECT_EQ (menuCalls, 3);
     EXPECT_FLOAT_EQ (parameter ("bloom").getValue(), 0.9f);
-    EXPECT_EQ (gestures.begins, 0);
+    EXPECT_EQ (counter.of ("bloom").begins, 0);
 
     // Just above the subtitle line the knob turns as usual.
     drag (knob, { 51.0f, 113.0f }, { 51.0f, 93.0f });
     EXPECT_EQ (menuCalls, 3);
-    EXPECT_EQ (gestures.begins, 1);
+    EXPECT_EQ (counter.of ("bloom").begins, 1);
     EXPECT_NEAR (parameter ("bloom").getValue(), 1.0f, kTolerance);
 
     // Without a handler the subtitle line is part of the knob.
     knob.onSubtitleClick = nullptr;
     drag (knob, { 51.0f, 124.0f }, { 51.0f, 164.0f });
-    EXPECT_EQ (gestures.begins, 2);
+    EXPECT_EQ (counter.of ("bloom").begins, 2);
     EXPECT_NEAR (parameter ("bloom").getValue(), 0.8f, kTolerance);
-    EXPECT_TRUE (gestures.balanced());
+    EXPECT_TRUE (balanced (counter.of ("bloom")));
 }
 
 TEST_F (KnobsAndSwitches, DoubleClickNeverNestsGesturesAndEndsAtTheReset)
@@ -183,20 +189,20 @@ TEST_F (KnobsAndSwitches, DoubleClickNeverNestsGesturesAndEndsAtTheReset)
     {
         c.control.setSize (74, 136);
         setPlain (c.id, c.startPlain);
-        GestureCounter gestures (parameter (c.id));
+        GestureCounter counter (*processor);
 
         doubleClick (c.control, { 30.0f, 30.0f });
 
         EXPECT_NEAR (parameter (c.id).convertFrom0to1 (parameter (c.id).getValue()), c.expectedPlain, 1.0e-4f) << c.id;
-        EXPECT_EQ (gestures.begins, 3) << c.id; // two presses and the reset
-        EXPECT_EQ (gestures.deepest, 1) << c.id;
-        EXPECT_TRUE (gestures.balanced()) << c.id;
-        EXPECT_EQ (gestures.setsOutsideGestures, 0) << c.id;
+        EXPECT_EQ (counter.of (c.id).begins, 3) << c.id; // two presses and the reset
+        EXPECT_EQ (counter.of (c.id).deepest, 1) << c.id;
+        EXPECT_TRUE (balanced (counter.of (c.id))) << c.id;
+        EXPECT_EQ (counter.of (c.id).changesOutsideGestures, 0) << c.id;
 
         // Already at rest: the reset has nothing to write and starts no gesture.
         doubleClick (c.control, { 30.0f, 30.0f });
-        EXPECT_EQ (gestures.begins, 5) << c.id;
-        EXPECT_TRUE (gestures.balanced()) << c.id;
+        EXPECT_EQ (counter.of (c.id).begins, 5) << c.id;
+        EXPECT_TRUE (balanced (counter.of (c.id))) << c.id;
     }
 }
 
@@ -224,7 +230,7 @@ TEST_F (KnobsAndSwitches, SwitchesFlipInOneGesturePerPress)
     for (const auto& c : cases)
     {
         c.control.setSize (100, 100);
-        GestureCounter gestures (parameter (c.id));
+        GestureCounter counter (*processor);
         ASSERT_EQ (parameter (c.id).getValue(), 0.0f) << c.id;
 
         for (const auto expected : { 1.0f, 0.0f, 1.0f })
@@ -233,9 +239,9 @@ TEST_F (KnobsAndSwitches, SwitchesFlipInOneGesturePerPress)
             c.control.mouseUp (mouseEventAt (c.control, { 50.0f, 50.0f }));
             EXPECT_EQ (parameter (c.id).getValue(), expected) << c.id;
         }
-        EXPECT_EQ (gestures.begins, 3) << c.id;
-        EXPECT_EQ (gestures.sets, 3) << c.id;
-        EXPECT_TRUE (gestures.balanced()) << c.id;
+        EXPECT_EQ (counter.of (c.id).begins, 3) << c.id;
+        EXPECT_EQ (counter.of (c.id).changes, 3) << c.id;
+        EXPECT_TRUE (balanced (counter.of (c.id))) << c.id;
     }
     EXPECT_EQ (freeze->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
 }
