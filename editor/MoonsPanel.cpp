@@ -2,7 +2,6 @@
 #include "MoonsPanel.h"
 
 #include "Drawing.h"
-#include "ParameterGesture.h"
 #include "family/Fonts.h"
 
 namespace VaelUI
@@ -88,35 +87,30 @@ void MoonsPanel::addRow (juce::AudioProcessorValueTreeState& state, const juce::
     auto row = std::make_unique<Row>();
     row->label = label;
     row->settingLabel = settingLabel;
-    row->switchParameter = state.getParameter (switchID);
-    row->steppedParameter = state.getParameter (steppedID);
-    jassert (row->switchParameter != nullptr && row->steppedParameter != nullptr);
-    // The step texts are the parameter's own choices, so the panel, its menu and the host always agree.
-    row->valueText = [parameter = row->steppedParameter] (int step) { return choiceText (*parameter, step); };
-    row->description = std::move (description);
-
     row->knob = std::make_unique<BigKnob> (state, amountID, label, juce::String());
     addChildComponent (*row->knob);
 
     auto& rowRef = *row;
-    row->switchAttachment = std::make_unique<juce::ParameterAttachment> (*row->switchParameter, [this, &rowRef] (float)
+    row->onSwitch = std::make_unique<BoundParameter> (state, switchID, [this, &rowRef]
     {
-        updateKnobAlpha (rowRef);
+        if (rowRef.onSwitch != nullptr) // not yet while it is being made
+            updateKnobAlpha (rowRef);
         repaint();
     });
-    row->steppedAttachment = std::make_unique<juce::ParameterAttachment> (*row->steppedParameter,
-                                                                          [this] (float) { repaint(); });
+    row->steps = std::make_unique<BoundParameter> (state, steppedID, [this] { repaint(); });
+
+    // The step texts are the parameter's own choices, so the panel, its menu and the host always agree.
+    row->valueText = [&parameter = row->steps->getParameter()] (int step) { return choiceText (parameter, step); };
+    row->description = std::move (description);
     rows.push_back (std::move (row));
-    rows.back()->switchAttachment->sendInitialUpdate();
-    rows.back()->steppedAttachment->sendInitialUpdate();
 }
 
 //==============================================================================
-bool MoonsPanel::isMoonOn (int moon) const { return rows[(size_t) moon]->switchParameter->getValue() >= 0.5f; }
+bool MoonsPanel::isMoonOn (int moon) const { return rows[(size_t) moon]->onSwitch->isOn(); }
 
 int MoonsPanel::currentStep (int moon) const
 {
-    const auto& parameter = *rows[(size_t) moon]->steppedParameter;
+    const auto& parameter = rows[(size_t) moon]->steps->getParameter();
     const auto& range = parameter.getNormalisableRange();
     return juce::roundToInt (range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter.getValue()))));
 }
@@ -134,7 +128,7 @@ juce::String MoonsPanel::shownDescription() const
 void MoonsPanel::updateKnobAlpha (const Row& row)
 {
     // Faded, not disabled: a moon that is off can still be set up before it is switched on.
-    row.knob->setAlpha (row.switchParameter->getValue() >= 0.5f ? 1.0f : kOffAlpha);
+    row.knob->setAlpha (row.onSwitch->isOn() ? 1.0f : kOffAlpha);
 }
 
 void MoonsPanel::selectMoon (int index)
@@ -155,7 +149,7 @@ juce::PopupMenu MoonsPanel::createStepMenu() const
 {
     const auto& row = *rows[(size_t) selected];
     const int current = currentStep (selected);
-    const int last = juce::roundToInt (row.steppedParameter->getNormalisableRange().end);
+    const int last = juce::roundToInt (row.steps->getParameter().getNormalisableRange().end);
     juce::PopupMenu menu;
     for (int step = 0; step <= last; ++step)
         menu.addItem (step + 1, row.valueText (step), true, step == current);
@@ -173,8 +167,8 @@ std::function<void (int)> MoonsPanel::stepMenuAnswer()
 
 void MoonsPanel::setStep (int moon, int step)
 {
-    auto& row = *rows[(size_t) moon];
-    writePlain (*row.steppedAttachment, *row.steppedParameter, (float) step);
+    auto& steps = *rows[(size_t) moon]->steps;
+    steps.setNormalisedAsGesture (steps.normalisedFor ((float) step));
 }
 
 //==============================================================================
@@ -223,10 +217,9 @@ void MoonsPanel::mouseDown (const juce::MouseEvent& event)
             return;
         }
 
-    auto& row = *rows[(size_t) selected];
     if (switchArea.expanded (kSwitchReach).contains (p))
     {
-        writePlain (*row.switchAttachment, *row.switchParameter, isMoonOn (selected) ? 0.0f : 1.0f);
+        rows[(size_t) selected]->onSwitch->toggle();
         return;
     }
 
@@ -252,18 +245,9 @@ juce::Rectangle<int> MoonsPanel::hoverTargetAt (juce::Point<int> point) const
 }
 
 // Only what the mouse leaves and enters is drawn again: the panel's glowing texts are not cheap.
-void MoonsPanel::setHovered (juce::Rectangle<int> target)
-{
-    if (target == hovered)
-        return;
-    repaint (hovered);
-    repaint (target);
-    hovered = target;
-}
+void MoonsPanel::mouseMove (const juce::MouseEvent& event) { hovered.moveTo (*this, hoverTargetAt (event.getPosition())); }
 
-void MoonsPanel::mouseMove (const juce::MouseEvent& event) { setHovered (hoverTargetAt (event.getPosition())); }
-
-void MoonsPanel::mouseExit (const juce::MouseEvent&) { setHovered ({}); }
+void MoonsPanel::mouseExit (const juce::MouseEvent&) { hovered.moveTo (*this, {}); }
 
 //==============================================================================
 void MoonsPanel::paint (juce::Graphics& g)
@@ -279,7 +263,7 @@ void MoonsPanel::paint (juce::Graphics& g)
 
     const auto& row = *rows[(size_t) selected];
     const bool on = isMoonOn (selected);
-    drawPill (g, switchArea.toFloat(), on ? "ON" : "OFF", on, isHovered (switchArea), false, true);
+    drawPill (g, switchArea.toFloat(), on ? "ON" : "OFF", on, hovered.is (switchArea), false, true);
 
     if (! on)
         g.beginTransparencyLayer (kOffAlpha);
@@ -318,7 +302,7 @@ void MoonsPanel::paintTabs (juce::Graphics& g) const
         }
         else
         {
-            g.setColour (isHovered (tabBounds (moon)) ? Colours::white.withAlpha ((juce::uint8) 0xd9) : Colours::textSoft);
+            g.setColour (hovered.is (tabBounds (moon)) ? Colours::white.withAlpha ((juce::uint8) 0xd9) : Colours::textSoft);
             g.setFont (font);
             g.drawText (rows[(size_t) moon]->label, name, juce::Justification::centredLeft, false);
         }
@@ -333,7 +317,7 @@ void MoonsPanel::paintSetting (juce::Graphics& g, const Row& row) const
     g.drawText (row.settingLabel, area.withHeight (kLabelLineHeight), juce::Justification::centredLeft, false);
 
     const auto value = valueTextBounds();
-    g.setColour (isHovered (value) ? Colours::white : Colours::text);
+    g.setColour (hovered.is (value) ? Colours::white : Colours::text);
     g.setFont (tovu::displayFont (15.0f).withExtraKerningFactor (0.08f));
     g.drawText (shownValueText(), value, juce::Justification::centredLeft, false);
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "BigKnob.h"
+#include "BoundParameter.h"
+#include "HoveredArea.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -58,9 +60,7 @@ private:
         juce::String label, settingLabel;
         std::function<juce::String (int)> valueText, description;
         std::unique_ptr<BigKnob> knob;
-        juce::RangedAudioParameter* switchParameter = nullptr;
-        juce::RangedAudioParameter* steppedParameter = nullptr;
-        std::unique_ptr<juce::ParameterAttachment> switchAttachment, steppedAttachment;
+        std::unique_ptr<BoundParameter> onSwitch, steps; // each repaints the panel when its parameter moves
     };
 
     void addRow (juce::AudioProcessorValueTreeState& state, const juce::String& label, const juce::String& settingLabel,
@@ -70,15 +70,13 @@ private:
     void setStep (int moon, int step);
     juce::Rectangle<int> valueTextBounds() const;
     juce::Rectangle<int> hoverTargetAt (juce::Point<int> point) const;
-    void setHovered (juce::Rectangle<int> target);
-    bool isHovered (juce::Rectangle<int> area) const { return ! hovered.isEmpty() && area == hovered; }
     void paintTabs (juce::Graphics& g) const;
     void paintSetting (juce::Graphics& g, const Row& row) const;
 
     std::vector<std::unique_ptr<Row>> rows;
     int selected = 0;
     juce::Rectangle<int> tabColumn, knobArea, settingArea, switchArea;
-    juce::Rectangle<int> hovered; // the tab, switch or value under the mouse, empty for none
+    HoveredArea hovered; // a tab, the switch or the value
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoonsPanel)
 };
