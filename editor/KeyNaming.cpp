@@ -1,7 +1,7 @@
 // Key state from the processor, the pick writer, and the spelling of keys, scales and chords.
 #include "KeyNaming.h"
 
-#include "BoundParameter.h"
+#include "ParameterGesture.h"
 #include "processor/Parameters.h"
 #include "processor/VaelProcessor.h"
 
@@ -189,8 +189,8 @@ void writeNotePicks (VaelProcessor& processor, int mask, int scale)
 
     const auto write = [&processor] (const juce::String& id, int plainValue)
     {
-        BoundParameter parameter (processor.parameters, id, {});
-        parameter.setNormalisedAsGesture (parameter.normalisedFor ((float) plainValue));
+        if (auto* parameter = processor.parameters.getParameter (id))
+            writeNormalised (*parameter, parameter->convertTo0to1 ((float) plainValue));
     };
 
     if (mask >= 1)
