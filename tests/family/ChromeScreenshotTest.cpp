@@ -5,6 +5,7 @@
 #include "family/Footer.h"
 #include "family/Header.h"
 
+#include "Artifacts.h"
 #include "FamilyTestData.h"
 #include "SettingsHome.h"
 
@@ -14,6 +15,7 @@ namespace
 {
 using family_testing::fixedPreset;
 using family_testing::productPalette;
+using testing_support::saveArtifact;
 
 // A stand-in for the product's content: the chrome around a panel with text in every kit font.
 class ChromeDemo : public juce::Component
@@ -78,17 +80,6 @@ private:
     juce::Component keyLine;
     std::unique_ptr<tovu::family::AboutPanel> about;
 };
-
-juce::File saveArtifact (const juce::Image& image, const juce::String& name)
-{
-    const juce::File folder (VAEL_TEST_ARTIFACTS);
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return file;
-}
 
 int pixelsUnlike (const juce::Image& image, juce::Colour background)
 {
