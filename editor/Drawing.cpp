@@ -44,7 +44,7 @@ void drawText (juce::Graphics& g, const juce::String& text, float fontHeight, fl
 
 juce::Font labelFont (float height)
 {
-    return juce::Font (tovu::uiTypeface (1)).withHeight (height).withExtraKerningFactor (0.16f);
+    return tovu::uiFont (height, 1).withExtraKerningFactor (0.16f);
 }
 
 void drawGlowText (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
