@@ -116,7 +116,12 @@ VaelContent::VaelContent (VaelProcessor& p)
       frameValve (*this, 10.0, 5.0)
 {
     showMessageBox = [] (const juce::MessageBoxOptions& options, std::function<void (int)> callback)
-    { juce::AlertWindow::showAsync (options, std::move (callback)); };
+    {
+        if (callback != nullptr)
+            juce::AlertWindow::showAsync (options, std::move (callback));
+        else
+            juce::AlertWindow::showAsync (options, (juce::ModalComponentManager::Callback*) nullptr);
+    };
 
     tovu::setHelp (pedalPresetPill, "Presets",
                    "The full VELDORAN's presets. They leave your KEY alone; your own presets bring back theirs.");
