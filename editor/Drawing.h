@@ -39,6 +39,10 @@ inline const juce::Colour selection { 0xff22c8ff };
 // The helpers' own: the knob's pointer dot, and the target of every blend toward white.
 inline const juce::Colour pointer { 0xfff2f3f5 };
 inline const juce::Colour white { 0xffffffff };
+
+// The grains card, a shade darker than the view it floats over.
+inline const juce::Colour grainsTop { 0xff0c1016 };
+inline const juce::Colour grainsBottom { 0xff07090d };
 } // namespace Colours
 
 /** One line in Inter SemiBold with the given extra kerning, never ellipsised. */

@@ -90,10 +90,11 @@ public:
         addKnob ("1", 1.0, 0.0, 1.0);
         addKnob ("BIPOLAR", -0.4, -1.0, 1.0).getProperties().set ("tovuBipolar", true);
 
-        auto& origin = addKnob ("ORIGIN 0.7", 0.25, 0.0, 1.0);
+        // The shaded knob reads neither an origin nor heat: there they show an arc colour and a glow.
+        auto& origin = addKnob (shaded ? "ARC COLOUR" : "ORIGIN 0.7", 0.25, 0.0, 1.0);
         origin.getProperties().set ("tovuOrigin", 0.7);
         origin.getProperties().set ("tovuArcColour", (juce::int64) juce::Colour (0xff6fd3c0).getARGB());
-        auto& heat = addKnob ("HEAT", 0.85, 0.0, 1.0);
+        auto& heat = addKnob (shaded ? "GLOW 0.6" : "HEAT", 0.85, 0.0, 1.0);
         heat.getProperties().set ("tovuHeat", true);
         heat.getProperties().set ("tovuGlow", 0.6);
         addKnob ("GLOW", 0.65, 0.0, 1.0).getProperties().set ("tovuGlow", 1.0);
