@@ -11,9 +11,10 @@ juce::String VaelEditor::editorName()
 
 VaelEditor::VaelEditor (VaelProcessor& processor)
     : VaelContentHolder (processor),
-      tovu::ScaledEditor (processor, content, editorName(), kMinScale, kMaxScale, kDefaultScale),
+      tovu::ScaledEditor (processor, VaelContentHolder::content, editorName(), kMinScale, kMaxScale, kDefaultScale),
       owner (processor)
 {
+    auto& content = getContent();
     content.onShowSizeMenu = [this] (juce::Component& target) { showSizeMenu (target); };
     content.onBaseSizeChange = [this] (int width, int height)
     {
@@ -37,6 +38,7 @@ void VaelEditor::resized()
 
 void VaelEditor::updateSizeButton()
 {
+    auto& content = getContent();
     auto& sizeButton = content.getFooter().getSizeButton();
     sizeButton.percent = juce::roundToInt (getWidth() / (double) juce::jmax (1, content.getWidth()) * 100.0);
     sizeButton.repaint();

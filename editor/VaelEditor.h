@@ -24,7 +24,7 @@ public:
 
     void resized() override;
 
-    VaelContent& getContent() noexcept { return content; }
+    VaelContent& getContent() noexcept { return VaelContentHolder::content; }
 
     /** "VELDORAN", or "VELDORAN Pedal" in the Pedal edition: the name the zoom is kept under. */
     static juce::String editorName();

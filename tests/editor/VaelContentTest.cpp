@@ -127,68 +127,68 @@ TEST_F (VaelContentTest, StatusTexts)
     struct Case
     {
         const char* what;
-        std::function<void (ContentFixture&)> set;
+        std::function<void()> set;
         juce::String keyLine; // empty: not checked
         juce::String detail;
     };
-    const auto setScale = [] (ContentFixture& f, int root, int scale)
+    const auto setScale = [this] (int root, int scale)
     {
-        setPlain (*f.processor, "keyAuto", 0.0f);
-        setPlain (*f.processor, "keyRoot", (float) root);
-        setPlain (*f.processor, "keyScale", (float) scale);
+        setPlain (*processor, "keyAuto", 0.0f);
+        setPlain (*processor, "keyRoot", (float) root);
+        setPlain (*processor, "keyScale", (float) scale);
     };
     const Case cases[] = {
-        { "auto, no key yet", [] (ContentFixture& f) { setPlain (*f.processor, "keyAuto", 1.0f); }, {}, "listening for the key..." },
+        { "auto, no key yet", [this] { setPlain (*processor, "keyAuto", 1.0f); }, {}, "listening for the key..." },
         { "auto, key found",
-          [] (ContentFixture& f)
+          [this]
           {
-              setPlain (*f.processor, "keyAuto", 1.0f);
-              f.setSnapshot ([] (UiSnapshot& s) { s.keyKnown = true; s.root = 9; s.scale = 2; });
+              setPlain (*processor, "keyAuto", 1.0f);
+              setSnapshot ([] (UiSnapshot& s) { s.keyKnown = true; s.root = 9; s.scale = 2; });
           },
           VaelUI::keyName (9, 2), "found from what's playing" },
-        { "all notes", [setScale] (ContentFixture& f) { setScale (f, 4, 0); }, "ALL NOTES", "every note rings: click to choose a key" },
-        { "a scale", [setScale] (ContentFixture& f) { setScale (f, 2, 3); }, VaelUI::keyName (2, 3), "notes outside it are left out" },
+        { "all notes", [this, setScale] { setScale (4, 0); }, "ALL NOTES", "every note rings: click to choose a key" },
+        { "a scale", [this, setScale] { setScale (2, 3); }, VaelUI::keyName (2, 3), "notes outside it are left out" },
         { "one pick",
-          [setScale] (ContentFixture& f)
+          [this, setScale]
           {
-              setScale (f, 0, 1);
-              VaelUI::writeNotePicks (*f.processor, 0b1, 1);
+              setScale (0, 1);
+              VaelUI::writeNotePicks (*processor, 0b1, 1);
           },
           {}, "your picks: 1 note" },
         { "three picks",
-          [setScale] (ContentFixture& f)
+          [this, setScale]
           {
-              setScale (f, 0, 1);
-              VaelUI::writeNotePicks (*f.processor, 0b10010001, 1);
+              setScale (0, 1);
+              VaelUI::writeNotePicks (*processor, 0b10010001, 1);
           },
           {}, "your picks: 3 notes" },
         { "chords, C E G held",
-          [setScale] (ContentFixture& f)
+          [this, setScale]
           {
-              setScale (f, 0, 1);
-              setPlain (*f.processor, "chords", 1.0f);
-              f.processor->heldMask = 0b10010001;
-              f.processor->lowestHeldPitchClass = 0;
+              setScale (0, 1);
+              setPlain (*processor, "chords", 1.0f);
+              processor->heldMask = 0b10010001;
+              processor->lowestHeldPitchClass = 0;
           },
           "C MAJOR", "the chord you're playing rings" },
         { "chords, none held",
-          [setScale] (ContentFixture& f)
+          [this, setScale]
           {
-              setScale (f, 0, 1);
-              VaelUI::writeNotePicks (*f.processor, 0b10010001, 1);
-              setPlain (*f.processor, "chords", 1.0f);
+              setScale (0, 1);
+              VaelUI::writeNotePicks (*processor, 0b10010001, 1);
+              setPlain (*processor, "chords", 1.0f);
           },
           VaelUI::keyName (0, 1), "play a chord on MIDI (the KEY rings till then)" },
         { "play with a sound",
-          [] (ContentFixture& f)
+          [this]
           {
-              setPlain (*f.processor, "play", 1.0f);
-              setPlain (*f.processor, "chords", 1.0f);
-              f.processor->heldMask = 0b10010001;
-              f.setSnapshot ([] (UiSnapshot& s) { s.sampleLoaded = true; s.playMode = true; s.playRoot = 60; });
+              setPlain (*processor, "play", 1.0f);
+              setPlain (*processor, "chords", 1.0f);
+              processor->heldMask = 0b10010001;
+              setSnapshot ([] (UiSnapshot& s) { s.sampleLoaded = true; s.playMode = true; s.playRoot = 60; });
           },
           "C MAJOR", "your keys play your sound (SAMPLE)" },
-        { "play nothing frozen", [] (ContentFixture& f) { setPlain (*f.processor, "play", 1.0f); }, {},
+        { "play nothing frozen", [this] { setPlain (*processor, "play", 1.0f); }, {},
           "FREEZE, then play what's inside from MIDI" },
     };
     for (const auto& c : cases)
@@ -196,7 +196,7 @@ TEST_F (VaelContentTest, StatusTexts)
         SCOPED_TRACE (c.what);
         TearDown();
         SetUp();
-        c.set (*this);
+        c.set();
         makeContent();
         const auto& status = content->getStatus();
         if (c.keyLine.isNotEmpty())
