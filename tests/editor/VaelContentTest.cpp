@@ -264,7 +264,8 @@ TEST_F (VaelContentTest, ModeRowClicks)
     const Case cases[] = {
         { "AUTO", r.autoPill.getCentre(), "keyAuto" },
         { "3 px left of AUTO", { r.autoPill.getX() - 3, r.autoPill.getCentreY() }, "keyAuto" },
-        { "4 px left of AUTO", { r.autoPill.getX() - 4, r.autoPill.getCentreY() }, nullptr },
+        { "4 px above AUTO", { r.autoPill.getCentreX(), r.autoPill.getY() - 4 }, nullptr },
+        { "3 px right of AUTO", { r.autoPill.getRight() + 2, r.autoPill.getCentreY() }, "keyAuto" },
         { "3 px under AUTO", { r.autoPill.getCentreX(), r.autoPill.getBottom() + 2 }, "keyAuto" },
         { "DRUMS", r.drumsPill.getCentre(), "drumsIn" },
         { "CHORDS", r.chordsPill.getCentre(), "chords" },
@@ -277,16 +278,17 @@ TEST_F (VaelContentTest, ModeRowClicks)
         SCOPED_TRACE (cs.what);
         tick();
         const float before = cs.toggled != nullptr ? plain (cs.toggled) : 0.0f;
-        gestures.reset();
+        gestures.clear();
         clickContent (cs.point);
-        EXPECT_EQ (gestures.begins, cs.toggled != nullptr ? 1 : 0);
-        EXPECT_EQ (gestures.ends, gestures.begins);
+        EXPECT_EQ (gestures.totalBegins(), cs.toggled != nullptr ? 1 : 0);
+        EXPECT_EQ (gestures.totalEnds(), gestures.totalBegins());
         if (cs.toggled != nullptr)
             EXPECT_EQ (plain (cs.toggled), 1.0f - before);
         EXPECT_EQ (c.getKeyPicker(), nullptr);
     }
 
-    // ALL ON clears the picks while there are some.
+    // ALL ON clears the picks while there are some (chords would hide them).
+    setPlain (*processor, "chords", 0.0f);
     setPlain (*processor, "keyAuto", 0.0f);
     setPlain (*processor, "keyScale", 1.0f);
     VaelUI::writeNotePicks (*processor, 0b101, 1);
@@ -359,7 +361,8 @@ TEST_F (VaelContentTest, TailMenu)
         bool ticked;
     };
     std::vector<Item> items;
-    for (juce::PopupMenu::MenuItemIterator it (VaelContent::buildTailMenu (1)); it.next();)
+    const auto menu = VaelContent::buildTailMenu (1);
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         items.push_back ({ it.getItem().itemID, it.getItem().text, it.getItem().isTicked });
     ASSERT_EQ (items.size(), 4u);
     EXPECT_EQ (items[0].text, "TAIL");
@@ -372,11 +375,11 @@ TEST_F (VaelContentTest, TailMenu)
     const std::tuple<int, float, int> answers[] = { { 3, 2.0f, 1 }, { 3, 2.0f, 0 }, { 0, 2.0f, 0 }, { -1, 2.0f, 0 }, { 1, 0.0f, 1 } };
     for (const auto& [id, expected, gestureCount] : answers)
     {
-        gestures.reset();
+        gestures.clear();
         VaelContent::handleTailMenuResult (tail, id);
         EXPECT_EQ (plain ("tail"), expected) << id;
-        EXPECT_EQ (gestures.begins, gestureCount) << id;
-        EXPECT_EQ (gestures.ends, gestureCount) << id;
+        EXPECT_EQ (gestures.totalBegins(), gestureCount) << id;
+        EXPECT_EQ (gestures.totalEnds(), gestureCount) << id;
     }
 }
 

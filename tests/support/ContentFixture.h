@@ -1,8 +1,9 @@
 // An editor content (or a whole editor) on a processor, with temporary settings and preset folders, a fixed
-// clock, captured message boxes and a count of the change gestures the content makes.
+// clock and captured message boxes.
 #pragma once
 
 #include "ComponentEvents.h"
+#include "GestureCounter.h"
 #include "PresetFolder.h"
 #include "SettingsHome.h"
 
@@ -13,31 +14,6 @@
 
 namespace testing_support
 {
-/** Counts begin and end of change gestures on every parameter of a processor. */
-class GestureCounter : private juce::AudioProcessorParameter::Listener
-{
-public:
-    explicit GestureCounter (juce::AudioProcessor& p) : processor (p)
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->addListener (this);
-    }
-    ~GestureCounter() override
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->removeListener (this);
-    }
-
-    int begins = 0, ends = 0;
-    void reset() { begins = ends = 0; }
-
-private:
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
-
-    juce::AudioProcessor& processor;
-};
-
 struct ShownBox
 {
     juce::MessageBoxOptions options;
