@@ -255,6 +255,36 @@ TEST_F (KnobsAndSwitches, ParameterNamesEveryStandardControl)
     EXPECT_EQ (VaelUI::OutputKnob (processor->parameters).getParameter().getParameterID(), "output");
 }
 
+juce::Image snapshotOf (juce::Component& component)
+{
+    return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+TEST (HeaderPills, UndoGreysOutWhenDisabledAndRandomNever)
+{
+    VaelUI::UndoButton undo;
+    VaelUI::RandomButton random;
+    EXPECT_EQ (undo.getName(), "Undo");
+    EXPECT_EQ (random.getName(), "Randomise");
+    for (auto* button : std::initializer_list<juce::Button*> { &undo, &random })
+        button->setSize (92, 26);
+
+    const auto undoEnabled = snapshotOf (undo), randomEnabled = snapshotOf (random);
+    undo.setEnabled (false);
+    random.setEnabled (false);
+    EXPECT_FALSE (samePixels (snapshotOf (undo), undoEnabled));
+    EXPECT_TRUE (samePixels (snapshotOf (random), randomEnabled));
+}
+
 // The part of a snapshot from the subtitle line down, as one string of bytes to compare.
 juce::MemoryBlock subtitleBand (VaelUI::BigKnob& knob)
 {
