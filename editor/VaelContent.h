@@ -193,6 +193,18 @@ private:
     juce::Component keyHelp, autoHelp, drumsHelp, chordsHelp, playHelp, allOnHelp;
     ModeRowRects modeRowRects;
     StatusCache statusCache;
+
+    // The status texts made from values, with the values they were made from.
+    struct MadeTexts
+    {
+        int keyRoot = -1, keyScale = -1;
+        juce::String keyName;
+        int chordMask = -1, chordBass = -1;
+        juce::String chordName;
+        int playRoot = -1;
+        juce::String playText;
+    };
+    MadeTexts texts;
     double lastTickMs = 0.0;
     int32_t dividerX = 0;
     tovu::FrameValve frameValve;

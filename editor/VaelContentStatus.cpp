@@ -9,6 +9,8 @@
 #include "family/Platform.h"
 #include "processor/VaelProcessor.h"
 
+#include <array>
+
 namespace
 {
 constexpr double kMaxTickSeconds = 0.1;
@@ -23,9 +25,32 @@ constexpr float kLampSize = 5.0f;
 
 const char* const kPlainNoteNames[] = { "C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B" };
 
-juce::String tailText (int choice)
+// The tick runs 30 times a second and allocates nothing while nothing changes: fixed texts are made once
+// and shared, and the texts made from values are kept with the values they were made from.
+const juce::String kTailShort ("tail: short"), kTailNormal ("tail: normal"), kTailEndless ("tail: endless");
+const juce::String kKeyFound ("found from what's playing"), kListening ("listening for the key...");
+const juce::String kNotesLeftOut ("notes outside it are left out");
+const juce::String kEveryNote ("every note rings: click to choose a key");
+const juce::String kChordRings ("the chord you're playing rings");
+const juce::String kPlayAChord ("play a chord on MIDI (the KEY rings till then)");
+const juce::String kPlaysSample ("your keys play your sound (SAMPLE)");
+const juce::String kFreezeFirst ("FREEZE, then play what's inside from MIDI");
+
+const juce::String& tailText (int choice)
 {
-    return choice == 0 ? "tail: short" : choice == 2 ? "tail: endless" : "tail: normal";
+    return choice == 0 ? kTailShort : choice == 2 ? kTailEndless : kTailNormal;
+}
+
+const juce::String& picksText (int count)
+{
+    static const auto texts = []
+    {
+        std::array<juce::String, 13> t;
+        for (int n = 0; n <= 12; ++n)
+            t[(size_t) n] = "your picks: " + juce::String (n) + (n == 1 ? " note" : " notes");
+        return t;
+    }();
+    return texts[(size_t) juce::jlimit (0, 12, count)];
 }
 } // namespace
 
@@ -82,19 +107,22 @@ bool VaelContent::refreshStatus()
     status.keyAutoOn = plainValue ("keyAuto") >= 0.5f;
     const auto snapshot = processor.readSnapshot();
     const auto key = VaelUI::readKeyState (processor, snapshot);
-    status.keyLineText = VaelUI::keyName (key.root, key.scale);
+    if (key.root != texts.keyRoot || key.scale != texts.keyScale)
+    {
+        texts.keyRoot = key.root;
+        texts.keyScale = key.scale;
+        texts.keyName = VaelUI::keyName (key.root, key.scale);
+    }
+    status.keyLineText = texts.keyName;
 
     if (status.keyAutoOn)
-        status.detailText = snapshot.keyKnown ? "found from what's playing" : "listening for the key...";
+        status.detailText = snapshot.keyKnown ? kKeyFound : kListening;
     else
-        status.detailText = key.scale != 0 ? "notes outside it are left out" : "every note rings: click to choose a key";
+        status.detailText = key.scale != 0 ? kNotesLeftOut : kEveryNote;
 
     status.picksSet = key.picks > 0;
     if (status.picksSet)
-    {
-        const int count = juce::countNumberOfBits ((uint32_t) key.picks & 0xfffu);
-        status.detailText = "your picks: " + juce::String (count) + (count == 1 ? " note" : " notes");
-    }
+        status.detailText = picksText (juce::countNumberOfBits ((uint32_t) key.picks & 0xfffu));
 
     status.chordsOn = plainValue ("chords") >= 0.5f;
     if (status.chordsOn)
@@ -102,12 +130,19 @@ bool VaelContent::refreshStatus()
         const int held = processor.heldMask.load();
         if (held != 0)
         {
-            status.keyLineText = VaelUI::chordName (held, processor.lowestHeldPitchClass.load()).toUpperCase();
-            status.detailText = "the chord you're playing rings";
+            const int bass = processor.lowestHeldPitchClass.load();
+            if (held != texts.chordMask || bass != texts.chordBass)
+            {
+                texts.chordMask = held;
+                texts.chordBass = bass;
+                texts.chordName = VaelUI::chordName (held, bass).toUpperCase();
+            }
+            status.keyLineText = texts.chordName;
+            status.detailText = kChordRings;
         }
         else
         {
-            status.detailText = "play a chord on MIDI (the KEY rings till then)";
+            status.detailText = kPlayAChord;
         }
     }
 
@@ -115,11 +150,22 @@ bool VaelContent::refreshStatus()
     if (status.playOn)
     {
         if (snapshot.sampleLoaded)
-            status.detailText = "your keys play your sound (SAMPLE)";
+        {
+            status.detailText = kPlaysSample;
+        }
         else if (snapshot.playMode)
-            status.detailText = "play the frozen vael from MIDI: it's " + playNoteName (snapshot.playRoot) + " at rest";
+        {
+            if (snapshot.playRoot != texts.playRoot || texts.playText.isEmpty())
+            {
+                texts.playRoot = snapshot.playRoot;
+                texts.playText = "play the frozen vael from MIDI: it's " + playNoteName (snapshot.playRoot) + " at rest";
+            }
+            status.detailText = texts.playText;
+        }
         else
-            status.detailText = "FREEZE, then play what's inside from MIDI";
+        {
+            status.detailText = kFreezeFirst;
+        }
     }
 
     status.drumsOn = plainValue ("drumsIn") >= 0.5f;

@@ -1,5 +1,6 @@
 // The editor content: layout of both views, the view switch, the status texts, the mode row's clicks, drops,
 // the TAIL menu, the moon hand-over, help texts, the preset dialogs' logic and the About card.
+#include "AllocationCounter.h"
 #include "ContentFixture.h"
 
 #include "editor/KeyNaming.h"
@@ -500,4 +501,24 @@ TEST_F (VaelContentTest, TheAboutCardOpensOnceAndClosesAfterTheKey)
     EXPECT_NE (c.getAboutPanel(), nullptr) << "still there while its key handler runs";
     runMessageLoop (20);
     EXPECT_EQ (c.getAboutPanel(), nullptr);
+}
+
+TEST_F (VaelContentTest, ASteadyTickAllocatesNothing)
+{
+    setPlain (*processor, "chords", 1.0f);
+    setPlain (*processor, "play", 1.0f);
+    processor->heldMask = 0b10010001;
+    setSnapshot ([] (UiSnapshot& s) { s.playMode = true; s.playRoot = 64; });
+    makeContent();
+    tick();
+    for (const bool pedal : { false, true })
+    {
+        if (pedal)
+            content->togglePedalView();
+        tick();
+        AllocationScope allocations;
+        for (int i = 0; i < 10; ++i)
+            tick();
+        EXPECT_EQ (allocations.count(), 0u) << (pedal ? "pedal view" : "full view");
+    }
 }
