@@ -171,6 +171,8 @@ private:
     VaelProcessor& processor;
     const bool pedalEdition;
     tovu::family::Palette palette;
+    // Before the pills: a pill reads the modified mark, and so this cache, while it is being built.
+    VaelUI::NamedStateTree userPresetCache;
     tovu::family::Header header;
     std::unique_ptr<tovu::family::AboutPanel> aboutPanel;
     VaelUI::Hero hero;
@@ -180,7 +182,6 @@ private:
     VaelUI::RandomButton randomButton;
     std::unique_ptr<VaelUI::BypassButton> bypassButton;
     std::unique_ptr<VaelUI::KeyPicker> keyPicker;
-    VaelUI::NamedStateTree userPresetCache;
     std::unique_ptr<juce::AlertWindow> saveAsWindow;
     std::unique_ptr<VaelUI::OutputKnob> outputKnob;
     std::unique_ptr<VaelUI::BigSwitch> freezeSwitch;

@@ -522,3 +522,15 @@ TEST_F (VaelContentTest, ASteadyTickAllocatesNothing)
         EXPECT_EQ (allocations.count(), 0u) << (pedal ? "pedal view" : "full view");
     }
 }
+
+TEST_F (VaelContentTest, BothPillsShowTheActiveUserPresetAndItsMarkFromTheStart)
+{
+    ASSERT_TRUE (VaelUI::saveUserPreset ("Mine", *processor));
+    setPlain (*processor, "glitter", 0.05f);
+    auto& c = makeContent();
+    for (auto* pill : { &c.getHeader().getPill(), &c.getPedalPresetPill() })
+    {
+        EXPECT_EQ (pill->getNameText(), "Mine *");
+        EXPECT_EQ (pill->getCategoryText(), "Yours");
+    }
+}
