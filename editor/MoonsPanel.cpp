@@ -4,6 +4,8 @@
 #include "Drawing.h"
 #include "family/Fonts.h"
 
+#include <iterator>
+
 namespace VaelUI
 {
 namespace
@@ -47,12 +49,6 @@ juce::String choiceText (const juce::RangedAudioParameter& parameter, int step)
     return parameter.getText (parameter.convertTo0to1 ((float) step), 0);
 }
 
-template <size_t N>
-std::function<juce::String (int)> byStep (const char* const (&texts)[N])
-{
-    return [&texts] (int step) { return juce::String (texts[juce::jlimit (0, (int) N - 1, step)]); };
-}
-
 const char* const kDeepDescriptions[] = { "an octave down, tight under you", "an octave down, blooming",
                                           "an octave down, clean: just weight", "a long dark space that slowly heaves",
                                           "two octaves down: huge" };
@@ -70,7 +66,10 @@ MoonsPanel::MoonsPanel (juce::AudioProcessorValueTreeState& state)
     {
         return step >= 2 ? "an octave up, swelling higher and higher" : "up, rising a little as it hangs";
     });
-    addRow (state, "DEEP", "KIND", "deep", "deepOn", "deepTail", byStep (kDeepDescriptions));
+    addRow (state, "DEEP", "KIND", "deep", "deepOn", "deepTail", [] (int step) -> juce::String
+    {
+        return kDeepDescriptions[juce::jlimit (0, (int) std::size (kDeepDescriptions) - 1, step)];
+    });
     addRow (state, "GHOST", "SWELL", "ghost", "ghostOn", "ghostSwell", [] (int) -> juce::String
     {
         return "on: plays 1 s late";

@@ -84,6 +84,31 @@ juce::Rectangle<int> knobFrameArea (int index)
         .getSmallestIntegerContainer();
 }
 
+// The places of an image drawn over the view (at twice its size) that hold any ink, as tiles of the view. A
+// tile counts when ink lies within a few pixels of it, since resampling reaches across its edge.
+juce::RectangleList<int> inkTiles (const juce::Image& image)
+{
+    constexpr int kTile = 16, kReach = 4;
+    juce::RectangleList<int> tiles;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    const juce::Rectangle<int> all (image.getWidth(), image.getHeight());
+    for (int ty = 0; ty * 2 * kTile < image.getHeight(); ++ty)
+        for (int tx = 0; tx * 2 * kTile < image.getWidth(); ++tx)
+        {
+            const auto area = juce::Rectangle<int> (tx * 2 * kTile, ty * 2 * kTile, 2 * kTile, 2 * kTile)
+                                  .expanded (kReach)
+                                  .getIntersection (all);
+            bool inked = false;
+            for (int y = area.getY(); y < area.getBottom() && ! inked; ++y)
+                for (int x = area.getX(); x < area.getRight() && ! inked; ++x)
+                    inked = pixels.getPixelColour (x, y).getAlpha() != 0;
+            if (inked)
+                tiles.addWithoutMerging ({ tx * kTile, ty * kTile, kTile, kTile });
+        }
+    tiles.consolidate();
+    return tiles;
+}
+
 juce::String keyHelpText (const juce::String& rootName)
 {
     return "Now " + rootName + ". Click VELDORAN while a note plays to set the key to that note.";
@@ -95,6 +120,8 @@ PedalView::PedalView (VaelProcessor& p) : processor (p)
     using namespace VaelBinaryData;
     baseImage = embedded (base_png, base_pngSize);
     labelsImage = embedded (labels_png, labels_pngSize);
+    // The labels are mostly clear: drawing them only where they have ink halves a full paint.
+    labelInk = inkTiles (labelsImage);
     knobStrip = embedded (knob_png, knob_pngSize);
     footUpImage = embedded (foot_up_png, foot_up_pngSize);
     footDownImage = embedded (foot_down_png, foot_down_pngSize);
@@ -362,12 +389,36 @@ void PedalView::update (float dt)
     }
 }
 
+// The two whole-view pictures cost most of a paint when resampled each time; resampled once for the device
+// scale, each is then one blit at whole device pixels (JUCE blits without resampling at low quality).
+void PedalView::drawScaled (juce::Graphics& g, const juce::Image& art, juce::Image& scaled, float scale)
+{
+    const auto whole = getLocalBounds().toFloat();
+    if (scale > kLargestCachedScale)
+    {
+        g.drawImage (art, whole, juce::RectanglePlacement::stretchToFit);
+        return;
+    }
+    if (scaledFor != scale || ! scaled.isValid())
+    {
+        scaled = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (whole.getWidth() * scale)),
+                              juce::jmax (1, juce::roundToInt (whole.getHeight() * scale)), true);
+        juce::Graphics sg (scaled);
+        sg.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        sg.drawImage (art, scaled.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (scaled, juce::AffineTransform::scale (whole.getWidth() / (float) scaled.getWidth(),
+                                                                  whole.getHeight() / (float) scaled.getHeight()));
+}
+
 void PedalView::paint (juce::Graphics& g)
 {
     const tovu::compat::ScopedPaintTimer<PedalView> timer (*this, *this);
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    drawScaled (g, baseImage, scaledBase, scale);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    const auto whole = getLocalBounds().toFloat();
-    g.drawImage (baseImage, whole, juce::RectanglePlacement::stretchToFit);
 
     for (int i = 0; i < 2; ++i)
         if (isLampLit (i))
@@ -394,7 +445,9 @@ void PedalView::paint (juce::Graphics& g)
         g.drawImage (footswitches[(size_t) i].isPressed() ? footDownImage : footUpImage, footswitchImageAreas[i],
                      juce::RectanglePlacement::stretchToFit);
 
-    g.drawImage (labelsImage, whole, juce::RectanglePlacement::stretchToFit);
+    g.reduceClipRegion (labelInk);
+    drawScaled (g, labelsImage, scaledLabels, scale);
+    scaledFor = scale;
 }
 
 void PedalView::paintTimeReported (juce::Component&, const tovu::compat::PaintRecord& record)

@@ -57,6 +57,8 @@ public:
     static constexpr int kKnobs = 6, kToggles = 3;
     /** A freeze press held longer than this lets go on release. */
     static constexpr double kHoldSeconds = 0.45;
+    /** Above this device scale the art is drawn from its own pixels, with nothing cached. */
+    static constexpr float kLargestCachedScale = 2.0f;
     /** The name plate's lamp flash: how long, and its blink period (lit for the first half of each). */
     static constexpr float kFlashSeconds = 0.8f, kBlinkPeriod = 0.4f;
 
@@ -77,6 +79,7 @@ private:
     void bypassPressed();
     void freezePressed();
     void freezeReleased (double heldSeconds);
+    void drawScaled (juce::Graphics& g, const juce::Image& art, juce::Image& scaled, float scale);
     void repaintLamps();
     bool flashLit() const;
     float plainValue (const char* id) const;
@@ -87,6 +90,10 @@ private:
     std::array<juce::Image, 2> lampImages;
     std::array<juce::Image, 9> toggleImages;
     std::array<juce::Image, 81> knobFrames; // rows of knobStrip, sharing its pixels
+    juce::RectangleList<int> labelInk; // where labelsImage is not clear; it never changes
+    // baseImage and labelsImage resampled for the device scale last painted at; another scale rebuilds them.
+    juce::Image scaledBase, scaledLabels;
+    float scaledFor = 0.0f;
 
     std::vector<std::unique_ptr<PedalKnob>> knobs;
     std::vector<std::unique_ptr<PedalToggle>> toggles;

@@ -2,6 +2,8 @@
 #include "editor/PedalView.h"
 #include "processor/VaelProcessor.h"
 
+#include "VaelBinaryData.h"
+
 #include "Artifacts.h"
 #include "ComponentEvents.h"
 #include "GestureCounter.h"
@@ -464,6 +466,27 @@ TEST_F (PedalViewTest, EveryPaintReportsItsTime)
     ASSERT_EQ (reports.size(), 1u);
     EXPECT_GE (reports[0], 0.0);
     EXPECT_LT (reports[0], 60.0);
+}
+
+TEST_F (PedalViewTest, TheArtIsRedrawnForEachScaleItIsPaintedAt)
+{
+    const auto first = testing_support::snapshotAt (view, 1.0f);
+    const auto twice = testing_support::snapshotAt (view, 2.0f);
+    const auto again = testing_support::snapshotAt (view, 1.0f);
+    ASSERT_EQ (twice.getWidth(), 920);
+    for (int y = 0; y < first.getHeight(); y += 7)
+        for (int x = 0; x < first.getWidth(); x += 7)
+            ASSERT_EQ (first.getPixelAt (x, y), again.getPixelAt (x, y)) << x << ", " << y;
+
+    // At twice the size the base shows its own pixels, here on the name plate and on the bare paint.
+    const auto base = juce::ImageCache::getFromMemory (VaelBinaryData::base_png, VaelBinaryData::base_pngSize);
+    for (const auto p : { juce::Point<int> (300, 1030), juce::Point<int> (60, 700), juce::Point<int> (880, 1200) })
+    {
+        const auto seen = twice.getPixelAt (p.x, p.y), art = base.getPixelAt (p.x, p.y);
+        EXPECT_NEAR (seen.getRed(), art.getRed(), 1) << p.toString();
+        EXPECT_NEAR (seen.getGreen(), art.getGreen(), 1) << p.toString();
+        EXPECT_NEAR (seen.getBlue(), art.getBlue(), 1) << p.toString();
+    }
 }
 
 TEST_F (PedalViewTest, PicturesOfThePedal)
