@@ -102,3 +102,9 @@ foreach(edition full pedal)
         vael_add_version_resources(${target} "${VAEL_${edition}_PRODUCT}")
     endif()
 endforeach()
+
+# Linux: the standalone program checks for a display before the framework's window code runs.
+if(UNIX AND NOT APPLE AND TARGET ${VAEL_full_TARGET}_Standalone)
+    target_sources(${VAEL_full_TARGET}_Standalone PRIVATE ${CMAKE_SOURCE_DIR}/standalone/DisplayCheck.cpp)
+    target_link_libraries(${VAEL_full_TARGET}_Standalone PRIVATE ${CMAKE_DL_LIBS})
+endif()

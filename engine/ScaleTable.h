@@ -21,4 +21,8 @@ struct ScaleTable
 
     // Any index outside 1..8 gives the chromatic row.
     static ScaleNotes notes (int scaleIndex) noexcept;
+
+    // "All notes", "Major", ... "Blues": the "keyScale" choices and the names the editor shows.
+    // Any index outside 1..8 gives "All notes", like the rows.
+    static const char* name (int scaleIndex) noexcept;
 };

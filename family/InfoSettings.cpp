@@ -2,6 +2,7 @@
 #include "InfoSettings.h"
 
 #include "MakerSettings.h"
+#include "SharedInstance.h"
 
 #include <cstdlib>
 
@@ -124,16 +125,6 @@ void InfoSettings::checkFile()
 
 std::shared_ptr<InfoSettings> sharedInfoSettings()
 {
-    static juce::SpinLock lock;
-    static std::weak_ptr<InfoSettings> current;
-
-    const juce::SpinLock::ScopedLockType scopedLock (lock);
-
-    if (auto alive = current.lock())
-        return alive;
-
-    auto made = std::make_shared<InfoSettings>();
-    current = made;
-    return made;
+    return sharedInstance<InfoSettings>();
 }
 } // namespace tovu::detail

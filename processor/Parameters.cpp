@@ -2,6 +2,7 @@
 #include "Parameters.h"
 
 #include "ParameterText.h"
+#include "ScaleTable.h"
 
 namespace VaelParameters
 {
@@ -82,6 +83,18 @@ const juce::StringArray& noteNames()
     return names;
 }
 
+const juce::StringArray& scaleNames()
+{
+    static const juce::StringArray names = []
+    {
+        juce::StringArray result;
+        for (int i = 0; i < ScaleTable::kNumScales; ++i)
+            result.add (ScaleTable::name (i));
+        return result;
+    }();
+    return names;
+}
+
 juce::String pickId (int index)
 {
     return "pick" + juce::String (index);
@@ -116,9 +129,7 @@ Layout createParameterLayout (vael::Edition edition)
     addSwitch (layout, "drumsIn", "Drums In", false);
     addSwitch (layout, "keyAuto", "Key Auto", false);
     addChoice (layout, "keyRoot", "Key", noteNames(), 0);
-    addChoice (layout, "keyScale", "Scale",
-               { "All notes", "Major", "Minor", "Dorian", "Mixolydian", "Harmonic minor",
-                 "Major pentatonic", "Minor pentatonic", "Blues" }, 0);
+    addChoice (layout, "keyScale", "Scale", scaleNames(), 0);
 
     if (edition == vael::Edition::full)
     {

@@ -35,6 +35,9 @@ std::unique_ptr<juce::AudioParameterChoice> makeChoiceParameter (const juce::Str
 // "C", "C♯", "D", "E♭", ... in pitch-class order; the choices of "keyRoot" and the editor's note names.
 const juce::StringArray& noteNames();
 
+// The scale table's names in index order; the choices of "keyScale" and the names the editor shows.
+const juce::StringArray& scaleNames();
+
 // "pick0" .. "pick11".
 juce::String pickId (int index);
 } // namespace VaelParameters

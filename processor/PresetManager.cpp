@@ -51,27 +51,13 @@ void PresetManager::setCurrentProgram (int index)
     if (valueTreeState == nullptr)
         return;
 
-    const FactoryPreset* preset = index >= 1 ? &presets[(size_t) index - 1] : nullptr;
     for (auto* base : valueTreeState->processor.getParameters())
     {
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base);
         if (parameter == nullptr || isSkipped (parameter->paramID))
             continue;
 
-        float target = parameter->getDefaultValue();
-        if (preset != nullptr)
-        {
-            for (const auto& [id, value] : preset->values)
-            {
-                if (id == parameter->paramID)
-                {
-                    const auto& range = parameter->getNormalisableRange();
-                    target = range.convertTo0to1 (range.snapToLegalValue (value));
-                    break;
-                }
-            }
-        }
-
+        const float target = targetValue (*parameter, index);
         if (std::abs (parameter->getValue() - target) > kMinimumChange)
         {
             parameter->beginChangeGesture();
@@ -80,6 +66,23 @@ void PresetManager::setCurrentProgram (int index)
         }
     }
     storeCurrentProgram (index);
+}
+
+float PresetManager::targetValue (const juce::RangedAudioParameter& parameter, int index) const
+{
+    index = clampProgram (index);
+    if (index >= 1)
+    {
+        for (const auto& [id, value] : presets[(size_t) index - 1].values)
+        {
+            if (id == parameter.paramID)
+            {
+                const auto& range = parameter.getNormalisableRange();
+                return range.convertTo0to1 (range.snapToLegalValue (value));
+            }
+        }
+    }
+    return parameter.getDefaultValue();
 }
 
 void PresetManager::storeCurrentProgram (int index)

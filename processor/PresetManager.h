@@ -35,6 +35,9 @@ public:
 
     bool isSkipped (const juce::String& parameterId) const;
 
+    // The normalised value the program gives the parameter: its listed value snapped, else the default.
+    float targetValue (const juce::RangedAudioParameter& parameter, int index) const;
+
 private:
     int clampProgram (int index) const noexcept { return juce::jlimit (0, getLastProgram(), index); }
 

@@ -14,6 +14,8 @@ packages=(
     # The Windows cross build (scripts/windows-build.sh) and its tests under Wine.
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev
     wine wine64 x11-utils imagemagick
+    # Real windows under Xvfb (the standalone and hosted-editor screenshots): a small window manager and clicks.
+    matchbox-window-manager xdotool
 )
 
 sudo_cmd=()

@@ -39,5 +39,14 @@ TEST (ScaleTable, IndicesOutsideTheTableGiveTheChromaticRow)
         const auto s = ScaleTable::notes (index);
         EXPECT_EQ (s.count, 12) << index;
         EXPECT_EQ (rowOf (s), kChromatic) << index;
+        EXPECT_STREQ (ScaleTable::name (index), "All notes") << index;
     }
+}
+
+TEST (ScaleTable, NamesInIndexOrder)
+{
+    const char* expected[] = { "All notes", "Major", "Minor", "Dorian", "Mixolydian", "Harmonic minor",
+                               "Major pentatonic", "Minor pentatonic", "Blues" };
+    for (int i = 0; i < ScaleTable::kNumScales; ++i)
+        EXPECT_STREQ (ScaleTable::name (i), expected[i]) << i;
 }

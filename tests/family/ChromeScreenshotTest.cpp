@@ -5,8 +5,10 @@
 #include "family/Footer.h"
 #include "family/Header.h"
 
+#include "Artifacts.h"
 #include "FamilyTestData.h"
 #include "SettingsHome.h"
+#include "TestArtifacts.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@ namespace
 {
 using family_testing::fixedPreset;
 using family_testing::productPalette;
+using testing_support::saveArtifact;
 
 // A stand-in for the product's content: the chrome around a panel with text in every kit font.
 class ChromeDemo : public juce::Component
@@ -79,17 +82,6 @@ private:
     std::unique_ptr<tovu::family::AboutPanel> about;
 };
 
-juce::File saveArtifact (const juce::Image& image, const juce::String& name)
-{
-    const juce::File folder (VAEL_TEST_ARTIFACTS);
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return file;
-}
-
 int pixelsUnlike (const juce::Image& image, juce::Colour background)
 {
     int count = 0;
@@ -118,7 +110,7 @@ TEST (ChromeScreenshot, RendersHeaderFooterPillsAndAboutCardAtScaleOneAndTwo)
 
             const auto name = juce::String (withAbout ? "family-about" : "family-chrome") + "@"
                               + juce::String ((int) scale) + "x.png";
-            const auto file = saveArtifact (image, name);
+            const auto file = testing_support::saveTestArtifact (image, name);
             EXPECT_GT (file.getSize(), 1000) << file.getFullPathName();
         }
     }

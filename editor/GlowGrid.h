@@ -1,0 +1,143 @@
+// A floating-point light grid of soft splats, tone-mapped into an ARGB image where it changed.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace VaelUI
+{
+// A colour as three 0..255 floats, the unit the glow layers add light in.
+struct GlowColour
+{
+    float r = 0.0f, g = 0.0f, b = 0.0f;
+
+    static GlowColour from (juce::Colour c) noexcept { return { (float) c.getRed(), (float) c.getGreen(), (float) c.getBlue() }; }
+    static constexpr GlowColour white() noexcept { return { 255.0f, 255.0f, 255.0f }; }
+
+    GlowColour toward (GlowColour other, float k) const noexcept
+    {
+        return { r + (other.r - r) * k, g + (other.g - g) * k, b + (other.b - b) * k };
+    }
+    GlowColour towardWhite (float k) const noexcept { return toward (white(), k); }
+};
+
+class GlowGrid
+{
+public:
+    enum MaskMode
+    {
+        noMask = 0,
+        insideDisc = 1
+    };
+
+    // The drawn part of the image after resolve: the cells, and where they lie in view coordinates.
+    struct DirtyImage
+    {
+        juce::Image image; // the grid's whole image (shared, not copied)
+        juce::Rectangle<int> cells;
+        juce::Rectangle<float> area;
+
+        bool isEmpty() const noexcept { return cells.isEmpty(); }
+        // The drawn cells as an image of their own (shares the pixels; allocates a small holder).
+        juce::Image clippedImage() const { return isEmpty() ? juce::Image() : image.getClippedImage (cells); }
+    };
+
+    static constexpr float kDiscRadius = 196.0f;
+    static constexpr float kCentreX = 634.0f, kCentreY = 262.0f; // the vael centre in view coordinates
+    static constexpr int kAngleSteps = 512;
+
+    GlowGrid() = default;
+    GlowGrid (const GlowGrid&) = delete;
+    GlowGrid& operator= (const GlowGrid&) = delete;
+
+    // area is relative to the vael centre, scale in cells per design unit. Changing any of the three
+    // clears the light, rebuilds the mask and makes a new image; returns whether that happened.
+    bool configure (juce::Rectangle<float> area, float scale, int maskMode);
+    void setPersistence (float keptPerFrame) noexcept { persistence = keptPerFrame; }
+
+    void splat (float x, float y, float radius, GlowColour colour, float intensity) noexcept;
+    void splatWithCore (float x, float y, float radius, GlowColour colour, float intensity) noexcept;
+
+    // For the large shaded layers that add light to every cell of a region themselves: the light
+    // (red, green, blue per cell, row after row) and the region to count as drawn this frame.
+    float* lightData() noexcept { return light.data(); }
+    void markDrawn (juce::Rectangle<int> cells) noexcept;
+
+    // Writes this frame's light into the image and starts the next frame.
+    void resolve() noexcept;
+    DirtyImage dirtyImage() const;
+
+    // The cells whose pixels the last resolve rewrote (drawn this frame or the frame before), for a
+    // compositor that keeps its own resampled copy of the image up to date.
+    juce::Rectangle<int> changedCells() const noexcept { return changed; }
+    // A cell rectangle in view coordinates.
+    juce::Rectangle<float> viewArea (juce::Rectangle<int> cellArea) const noexcept;
+
+    const juce::Image& getImage() const noexcept { return image; }
+    juce::Rectangle<float> getArea() const noexcept { return area; }
+    float getScale() const noexcept { return scale; }
+    int getMaskMode() const noexcept { return maskMode; }
+    int getWidth() const noexcept { return width; }
+    int getHeight() const noexcept { return height; }
+    juce::Rectangle<int> allCells() const noexcept { return { 0, 0, width, height }; }
+
+    // Per cell: red, green, blue.
+    const float* accumulators() const noexcept { return light.data(); }
+    float maskAt (int column, int row) const noexcept { return mask.empty() ? 1.0f : mask[(size_t) (row * width + column)]; }
+
+    // The centre of a cell relative to the vael centre.
+    float cellX (int column) const noexcept { return ((float) column + 0.5f) / scale + area.getX(); }
+    float cellY (int row) const noexcept { return ((float) row + 0.5f) / scale + area.getY(); }
+
+    // Per-cell distance from the centre in disc radii and angle index 0..511, built on first use.
+    const std::vector<float>& polarDistance();
+    const std::vector<uint16_t>& polarAngle();
+
+    // Shape layers that a renderer computes once per grid size (or per halo radius) and keeps here; the
+    // version moves on every configure, so an owner can tell its layers are stale.
+    std::vector<float> shapeA, shapeB, shapeC;
+    float shapeRadius = -1.0f;
+    int shapeVersion = -1;
+    int getVersion() const noexcept { return version; }
+
+private:
+    static constexpr int kNoSpanMin = 1 << 30, kNoSpanMax = -1;
+
+    juce::Rectangle<float> area;
+    float scale = 0.0f;
+    float persistence = 0.0f;
+    int maskMode = -1;
+    int width = 0, height = 0;
+    int version = 0;
+
+    std::vector<float> light; // three per cell
+    std::vector<float> mask; // empty without a mask: every cell weighs 1
+    juce::Image image;
+
+    std::vector<float> distance;
+    std::vector<uint16_t> angle;
+
+    // Inclusive cell bounds; empty while the minimum is above the maximum.
+    struct Bounds
+    {
+        int x0 = kNoSpanMin, y0 = kNoSpanMin, x1 = kNoSpanMax, y1 = kNoSpanMax;
+        bool isEmpty() const noexcept { return x0 > x1 || y0 > y1; }
+        juce::Rectangle<int> toRectangle() const noexcept
+        {
+            return isEmpty() ? juce::Rectangle<int>() : juce::Rectangle<int>::leftTopRightBottom (x0, y0, x1 + 1, y1 + 1);
+        }
+    };
+
+    // This frame's drawn cells, and what the previous frame drew, as bounds and per-row spans.
+    Bounds drawn, drawnBefore;
+    juce::Rectangle<int> changed;
+    std::vector<int> spanMin, spanMax, spanMinBefore, spanMaxBefore;
+    bool lit = false; // the last resolve wrote at least one pixel with light
+
+    void markSpan (int row, int first, int last) noexcept;
+    void markAll() noexcept;
+    void buildPolar();
+};
+} // namespace VaelUI

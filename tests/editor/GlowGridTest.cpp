@@ -1,0 +1,223 @@
+// Glow grids: splats, tone mapping, clearing and fading, dirty parts, and the renderer's seven layers.
+#include "Artifacts.h"
+#include "VaelFrames.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace testing_support;
+using VaelUI::GlowColour;
+using VaelUI::GlowGrid;
+using VaelUI::VaelSimulation;
+
+namespace
+{
+const juce::Rectangle<float> kDisc { -226.0f, -226.0f, 452.0f, 502.0f };
+
+juce::PixelARGB pixelAt (const juce::Image& image, int x, int y)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    return *reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (x, y));
+}
+
+int litPixels (const juce::Image& image)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            count += reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (x, y))->getAlpha() != 0 ? 1 : 0;
+    return count;
+}
+
+// The layers as the view lays them down, each dirty part stretched onto its place.
+juce::Image composite (VaelSimulation& simulation, float renderScale)
+{
+    juce::Image frame (juce::Image::ARGB, juce::roundToInt (1268 * renderScale), juce::roundToInt (540 * renderScale), true);
+    juce::Graphics g (frame);
+    g.addTransform (juce::AffineTransform::scale (renderScale));
+    g.fillAll (juce::Colour (0xff07080a));
+    for (auto index : { VaelSimulation::haloGrid, VaelSimulation::backGrid, VaelSimulation::bodyGrid,
+                        VaelSimulation::trailGrid, VaelSimulation::sparkGrid, VaelSimulation::markGrid,
+                        VaelSimulation::frontGrid })
+    {
+        const auto part = simulation.grids[(size_t) index].dirtyImage();
+        if (part.isEmpty())
+            continue;
+        const auto image = part.clippedImage();
+        g.drawImageTransformed (image, juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                                           .getTransformToFit (image.getBounds().toFloat(),
+                                                               part.area));
+    }
+    return frame;
+}
+} // namespace
+
+TEST (GlowGrid, ASplatFallsOffFromItsCentreAndTonemapsIntoPremultipliedPixels)
+{
+    GlowGrid grid;
+    ASSERT_TRUE (grid.configure ({ -50.0f, -50.0f, 100.0f, 100.0f }, 1.0f, GlowGrid::noMask));
+    EXPECT_FALSE (grid.configure ({ -50.0f, -50.0f, 100.0f, 100.0f }, 1.0f, GlowGrid::noMask));
+    EXPECT_EQ (grid.getWidth(), 100);
+
+    // Centre (0.5, 0.5): the cell (50, 50) is exactly there.
+    grid.splat (0.5f, 0.5f, 9.8f, { 255.0f, 127.5f, 0.0f }, 2.0f);
+    const auto* light = grid.accumulators();
+    const auto at = [&] (int column, int row, int channel) { return light[(size_t) (row * 100 + column) * 3 + (size_t) channel]; };
+    EXPECT_FLOAT_EQ (at (50, 50, 0), 2.0f);
+    EXPECT_FLOAT_EQ (at (50, 50, 1), 1.0f);
+    EXPECT_EQ (at (50, 50, 2), 0.0f);
+    EXPECT_NEAR (at (55, 50, 0), 2.0f * std::pow (1.0f - 5.0f / 9.8f, 2.0f), 1.0e-5f); // (1 - d)^2
+    EXPECT_EQ (at (60, 50, 0), 0.0f); // beyond the radius
+    EXPECT_EQ (at (42, 44, 0), 0.0f); // outside
+
+    grid.resolve();
+    const auto centre = pixelAt (grid.getImage(), 50, 50);
+    // c / (c + 1): 2/3 of full for red (alpha follows the brightest channel), half for green, none for blue.
+    EXPECT_NEAR (centre.getAlpha(), 170, 1);
+    EXPECT_NEAR (centre.getRed(), 170, 1);
+    EXPECT_NEAR (centre.getGreen(), 128, 1);
+    EXPECT_EQ (centre.getBlue(), 0);
+    const juce::Image::BitmapData data (grid.getImage(), juce::Image::BitmapData::readOnly);
+    for (int y = 40; y <= 60; ++y)
+        for (int x = 40; x <= 60; ++x)
+        {
+            const auto p = *reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (x, y));
+            ASSERT_LE (p.getRed(), p.getAlpha());
+            ASSERT_LE (p.getGreen(), p.getAlpha());
+        }
+
+    // The dirty part: the drawn cells grown by two, in view coordinates around the vael centre.
+    const auto part = grid.dirtyImage();
+    EXPECT_EQ (part.cells, juce::Rectangle<int>::leftTopRightBottom (39, 39, 62, 62));
+    EXPECT_EQ (part.area, juce::Rectangle<float>::leftTopRightBottom (634.0f - 11.0f, 262.0f - 11.0f, 634.0f + 12.0f, 262.0f + 12.0f));
+    EXPECT_EQ (part.clippedImage().getWidth(), 23);
+}
+
+TEST (GlowGrid, TinyOrNegligibleSplatsDrawNothingAndTheMaskKeepsLightInsideTheDisc)
+{
+    GlowGrid grid;
+    grid.configure (kDisc, 0.5f, GlowGrid::insideDisc);
+    grid.splat (0.0f, 0.0f, 10.0f, GlowColour::white(), 0.0005f);
+    grid.splat (0.0f, 0.0f, 0.0f, GlowColour::white(), 1.0f);
+    grid.splatWithCore (0.0f, 0.0f, 10.0f, GlowColour::white(), 0.002f);
+    grid.resolve();
+    EXPECT_TRUE (grid.dirtyImage().isEmpty());
+
+    // A splat across the rim: full inside, nothing outside, a soft edge over the outer 7 %.
+    grid.splat (196.0f, 0.0f, 40.0f, GlowColour::white(), 1.0f);
+    EXPECT_FLOAT_EQ (grid.maskAt (200 / 2 + 113, 113), 0.0f);
+    EXPECT_FLOAT_EQ (grid.maskAt (113, 113), 1.0f);
+    const auto* light = grid.accumulators();
+    for (int row = 0; row < grid.getHeight(); ++row)
+        for (int column = 0; column < grid.getWidth(); ++column)
+            if (std::hypot (grid.cellX (column), grid.cellY (row)) >= 196.0f)
+                ASSERT_EQ (light[(size_t) (row * grid.getWidth() + column) * 3], 0.0f);
+}
+
+TEST (GlowGrid, WithoutPersistenceTheNextFrameClearsAndLeavesNoDirtyImage)
+{
+    GlowGrid grid;
+    grid.configure (kDisc, 1.0f, GlowGrid::insideDisc);
+    grid.splat (-40.0f, 30.0f, 12.0f, { 200.0f, 100.0f, 50.0f }, 1.0f);
+    grid.resolve();
+    const auto drawn = grid.dirtyImage();
+    ASSERT_FALSE (drawn.isEmpty());
+    EXPECT_GT (litPixels (grid.getImage()), 300);
+
+    grid.resolve();
+    EXPECT_TRUE (grid.dirtyImage().isEmpty());
+    EXPECT_EQ (litPixels (grid.getImage()), 0);
+    EXPECT_TRUE (grid.changedCells().contains (drawn.cells.reduced (2)));
+
+    grid.resolve();
+    EXPECT_TRUE (grid.changedCells().isEmpty()); // a dark grid costs nothing
+}
+
+TEST (GlowGrid, ATrailFadesOverManyFramesToExactlyZeroNeverSubnormal)
+{
+    GlowGrid grid;
+    grid.configure (kDisc, 0.5f, GlowGrid::insideDisc);
+    grid.setPersistence (0.8f);
+    grid.splat (20.0f, -10.0f, 30.0f, { 255.0f, 200.0f, 120.0f }, 2.0f);
+
+    const auto cells = (size_t) (grid.getWidth() * grid.getHeight() * 3);
+    int framesLit = 0;
+    int lastLitPixels = 1 << 30;
+    for (int frame = 0; frame < 200; ++frame)
+    {
+        grid.resolve();
+        const auto part = grid.dirtyImage();
+        if (part.isEmpty())
+            break;
+        // A fading trail is shown whole, not only where it was last drawn.
+        EXPECT_EQ (part.cells, grid.allCells());
+        const auto lit = litPixels (grid.getImage());
+        EXPECT_LE (lit, lastLitPixels);
+        lastLitPixels = lit;
+        ++framesLit;
+        for (size_t i = 0; i < cells; ++i)
+            ASSERT_NE (std::fpclassify (grid.accumulators()[i]), FP_SUBNORMAL) << "frame " << frame;
+    }
+    EXPECT_GT (framesLit, 20);
+    EXPECT_LT (framesLit, 200);
+    for (size_t i = 0; i < cells; ++i)
+        ASSERT_EQ (grid.accumulators()[i], 0.0f);
+    EXPECT_EQ (litPixels (grid.getImage()), 0);
+}
+
+TEST (GlowGrid, ARenderScaleChangeRenewsOnlyTheGridsThatFollowIt)
+{
+    auto simulation = std::make_unique<VaelSimulation>();
+    runTicks (*simulation, 120, [] (float t) { return loudFrame (t); });
+    simulation->render (1.0f);
+
+    std::array<const void*, VaelSimulation::numGrids> pixelsBefore {};
+    std::array<int, VaelSimulation::numGrids> widthBefore {};
+    for (size_t g = 0; g < pixelsBefore.size(); ++g)
+    {
+        const juce::Image::BitmapData data (simulation->grids[g].getImage(), juce::Image::BitmapData::readOnly);
+        pixelsBefore[g] = data.data;
+        widthBefore[g] = simulation->grids[g].getWidth();
+    }
+    ASSERT_GT (litPixels (simulation->grids[VaelSimulation::trailGrid].getImage()), 0);
+
+    simulation->render (2.0f);
+    for (size_t g = 0; g < pixelsBefore.size(); ++g)
+    {
+        const auto followsScale = g == VaelSimulation::sparkGrid || g == VaelSimulation::frontGrid || g == VaelSimulation::backGrid;
+        const juce::Image::BitmapData data (simulation->grids[g].getImage(), juce::Image::BitmapData::readOnly);
+        EXPECT_EQ (data.data != pixelsBefore[g], followsScale) << "grid " << g;
+        EXPECT_EQ (simulation->grids[g].getWidth(), followsScale ? 2 * widthBefore[g] : widthBefore[g]) << "grid " << g;
+    }
+    // The trails keep fading from where they were.
+    EXPECT_EQ (simulation->grids[VaelSimulation::trailGrid].dirtyImage().cells,
+               simulation->grids[VaelSimulation::trailGrid].allCells());
+}
+
+TEST (GlowGrid, TheRenderedLayersLookLikeTheVael)
+{
+    for (auto scale : { 1.0f, 2.0f })
+    {
+        auto simulation = std::make_unique<VaelSimulation>();
+        runTicks (*simulation, 400, [] (float t) { return loudFrame (t, t > 8.0f ? 0.9f : 0.0f); });
+        simulation->render (scale);
+        const auto frame = composite (*simulation, scale);
+        saveArtifact (frame, "vael-grids-loud-massive@" + juce::String ((int) scale) + "x.png");
+
+        // Light on the disc, dark in the corners, each layer drawn.
+        for (auto index : { VaelSimulation::haloGrid, VaelSimulation::bodyGrid, VaelSimulation::trailGrid,
+                            VaelSimulation::sparkGrid, VaelSimulation::frontGrid, VaelSimulation::backGrid })
+            EXPECT_FALSE (simulation->grids[(size_t) index].dirtyImage().isEmpty()) << "grid " << index << " at " << scale;
+        const auto centre = frame.getPixelAt (juce::roundToInt (634 * scale), juce::roundToInt (262 * scale));
+        const auto corner = frame.getPixelAt (2, 2);
+        EXPECT_GT (centre.getBrightness(), corner.getBrightness() + 0.3f);
+    }
+
+    auto quiet = std::make_unique<VaelSimulation>();
+    runTicks (*quiet, 100, [] (float) { return silentFrame(); });
+    quiet->render (1.0f);
+    saveArtifact (composite (*quiet, 1.0f), "vael-grids-silent@1x.png");
+}

@@ -1,0 +1,254 @@
+// The user's preset files in a temporary folder: names, saving, loading, listing and deleting.
+#include "PresetFolder.h"
+
+#include "processor/StateProperties.h"
+
+using namespace testing_support;
+using VaelUI::SaveDecision;
+
+namespace
+{
+class UserPresets : public PresetFolder
+{
+protected:
+    // What the Save-As box does with a typed name once the user has agreed to any replacement.
+    SaveDecision saveTyped (const juce::String& typed)
+    {
+        auto decision = VaelUI::decideSave (typed, *processor);
+        if (decision.kind != SaveDecision::Kind::refuse)
+            EXPECT_TRUE (VaelUI::saveUserPreset (decision.name, *processor)) << typed;
+        return decision;
+    }
+};
+
+juce::String presetFileName (const juce::String& name)
+{
+    return name + VaelUI::kUserPresetExtension;
+}
+} // namespace
+
+TEST_F (UserPresets, TypedNamesAreSavedInTheFolderOrRefused)
+{
+    const juce::String longName = juce::String::repeatedString ("n", 200);
+    struct Case
+    {
+        juce::String typed;
+        const char* stored; // nullptr: refused with a reason
+    };
+    const Case cases[] = {
+        { " a ?", "a" },      { "Pad/2 ", "Pad2" }, { "???", nullptr },     { "", nullptr },
+        { "   ", nullptr },   { "~x", nullptr },    { ".x", nullptr },      { "con", nullptr },
+        { "COM1.x", nullptr }, { "lpt9", nullptr }, { "Aux.preset", nullptr }, { "NUL ", nullptr },
+        { "../x", nullptr },  { "COM10", "COM10" }, { "Console", "Console" }, { "x~.", "x~." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        const auto before = filesInFolder();
+        const auto decision = saveTyped (c.typed);
+        if (c.stored == nullptr)
+        {
+            EXPECT_EQ (decision.kind, SaveDecision::Kind::refuse);
+            EXPECT_TRUE (decision.message.isNotEmpty());
+            EXPECT_EQ (filesInFolder(), before);
+            EXPECT_EQ (VaelUI::userPresetFile (decision.name), juce::File());
+            continue;
+        }
+        EXPECT_EQ (decision.kind, SaveDecision::Kind::save);
+        EXPECT_EQ (decision.name, juce::String (c.stored));
+        EXPECT_EQ (activePreset(), juce::String (c.stored));
+        EXPECT_TRUE (presetsFolder().getChildFile (presetFileName (c.stored)).existsAsFile());
+    }
+
+    // A long name is cut to what every file system takes, and the stored name is the file's.
+    const auto decision = saveTyped (longName);
+    ASSERT_EQ (decision.kind, SaveDecision::Kind::save);
+    EXPECT_EQ (decision.name.length(), 128);
+    EXPECT_TRUE (presetsFolder().getChildFile (presetFileName (decision.name)).existsAsFile());
+    EXPECT_EQ (activePreset(), decision.name);
+    EXPECT_EQ (VaelUI::listUserPresets().size(), 6);
+}
+
+TEST_F (UserPresets, SavingOverAnotherPresetAsksFirstAndDeleteRemovesOnlyItsOwnFile)
+{
+    saveTyped ("a");
+    saveTyped ("ab");
+    saveTyped ("a b");
+    ASSERT_EQ (activePreset(), "a b");
+
+    // " a ?" is stored as "a": another preset, so Save asks; the active one is replaced without asking.
+    const auto other = VaelUI::decideSave (" a ?", *processor);
+    EXPECT_EQ (other.kind, SaveDecision::Kind::confirmReplace);
+    EXPECT_EQ (other.name, "a");
+    EXPECT_TRUE (other.message.contains ("\"a\""));
+    EXPECT_EQ (VaelUI::decideSave (" a b ", *processor).kind, SaveDecision::Kind::save);
+
+    // A file that is not the active preset's is never deleted.
+    VaelUI::deleteUserPreset (VaelUI::userPresetFile ("a"), *processor);
+    EXPECT_EQ (VaelUI::listUserPresets(), juce::StringArray ({ "a", "a b", "ab" }));
+    EXPECT_EQ (activePreset(), "");
+
+    VaelUI::loadUserPreset ("a b", *processor);
+    const float glitter = normalised ("glitter");
+    VaelUI::deleteUserPreset (VaelUI::userPresetFile ("a b"), *processor);
+    EXPECT_EQ (VaelUI::listUserPresets(), juce::StringArray ({ "a", "ab" }));
+    EXPECT_EQ (activePreset(), "");
+    EXPECT_EQ (normalised ("glitter"), glitter);
+
+    // Already gone: nothing to delete, the active name is still cleared.
+    VaelUI::loadUserPreset ("ab", *processor);
+    VaelUI::userPresetFile ("ab").deleteFile();
+    VaelUI::deleteUserPreset (VaelUI::userPresetFile ("ab"), *processor);
+    EXPECT_EQ (activePreset(), "");
+    EXPECT_EQ (VaelUI::listUserPresets(), juce::StringArray ({ "a" }));
+}
+
+TEST_F (UserPresets, RoundTripRestoresTheSoundAndLeavesTheExcludedParametersAlone)
+{
+    processor->parameters.state.setProperty (StateProperties::pedalView, true, nullptr);
+    processor->setCurrentProgram (1);
+    const char* const sound[] = { "glitter", "keyRoot", "keyScale", "keyAuto", "pick3", "chords", "play", "mix" };
+    const char* const excluded[] = { "output", "bypass", "freeze", "ghostOn", "mixLock", "position", "glide",
+                                     "grainSize", "grainShape", "grainReverse", "grainColour", "grainDrift",
+                                     "glideSpeed", "noteAttack", "noteRelease" };
+    for (auto* id : sound)
+        setNormalised (id, 0.25f);
+    ASSERT_TRUE (VaelUI::saveUserPreset ("Mine", *processor));
+
+    std::map<juce::String, float> saved, moved;
+    for (auto* id : sound)
+        saved[id] = normalised (id);
+    for (auto* id : sound)
+        setNormalised (id, 1.0f);
+    for (auto* id : excluded)
+        setNormalised (id, normalised (id) > 0.5f ? 0.0f : 1.0f);
+    setNormalised ("mixLock", 0.0f);
+    for (auto* id : excluded)
+        moved[id] = normalised (id);
+
+    const auto file = VaelUI::userPresetFile ("Mine");
+    const auto xml = juce::parseXML (file);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "VAEL");
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), "Frozen Comet");
+    EXPECT_FALSE (xml->hasAttribute ("userPreset"));
+    EXPECT_FALSE (xml->hasAttribute ("pedalView"));
+    EXPECT_EQ (xml->getNumChildElements(), processor->getParameters().size());
+
+    processor->setCurrentProgram (5);
+    ASSERT_TRUE (VaelUI::loadUserPreset ("Mine", *processor));
+    for (auto* id : sound)
+        EXPECT_NEAR (normalised (id), saved[id], 1.0e-6f) << id;
+    for (auto* id : excluded)
+        EXPECT_EQ (normalised (id), moved[id]) << id;
+    EXPECT_EQ (activePreset(), "Mine");
+    EXPECT_EQ (processor->getCurrentProgram(), 5);
+}
+
+TEST_F (UserPresets, MixLockAndALoadedSoundKeepMixAndPlay)
+{
+    setPlain (*processor, "mix", 0.3f);
+    setPlain (*processor, "mixLock", 1.0f);
+    setPlain (*processor, "play", 1.0f);
+    ASSERT_TRUE (VaelUI::saveUserPreset ("Locked", *processor));
+    const auto xml = juce::parseXML (VaelUI::userPresetFile ("Locked"));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_NE (xml->getChildByAttribute ("id", "mix"), nullptr);
+    EXPECT_NE (xml->getChildByAttribute ("id", "mixLock"), nullptr);
+
+    setPlain (*processor, "mix", 0.8f);
+    setPlain (*processor, "play", 0.0f);
+    const std::vector<float> sound (4800, 0.5f);
+    processor->setWaveformOverview (sound.data(), sound.size(), 48000.0f, 60.0f, "Song");
+    ASSERT_TRUE (VaelUI::loadUserPreset ("Locked", *processor));
+    EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue ("mix")->load(), 0.8f);
+    EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue ("play")->load(), 0.0f);
+
+    setPlain (*processor, "mixLock", 0.0f);
+    processor->setWaveformOverview (nullptr, 0, 48000.0f, -1.0f, {});
+    ASSERT_TRUE (VaelUI::loadUserPreset ("Locked", *processor));
+    EXPECT_NEAR (processor->parameters.getRawParameterValue ("mix")->load(), 0.3f, 1.0e-6f);
+    EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue ("play")->load(), 1.0f);
+}
+
+TEST_F (UserPresets, APedalFileSetsThePicksItLacksToTheirDefaults)
+{
+    writePresetText ("Pedal.veldoranpreset",
+                     "<VAEL preset=\"0\" presetName=\"Default\"><PARAM id=\"glitter\" value=\"0.1\"/></VAEL>");
+    for (int i = 0; i < 12; ++i)
+        setNormalised (("pick" + juce::String (i)).toRawUTF8(), 0.0f);
+    setPlain (*processor, "picksFor", 3.0f);
+
+    ASSERT_TRUE (VaelUI::loadUserPreset ("Pedal", *processor));
+    for (int i = 0; i < 12; ++i)
+    {
+        auto& pick = parameterOf (*processor, ("pick" + juce::String (i)).toRawUTF8());
+        EXPECT_EQ (pick.getValue(), pick.getDefaultValue()) << i;
+    }
+    auto& picksFor = parameterOf (*processor, "picksFor");
+    EXPECT_EQ (picksFor.getValue(), picksFor.getDefaultValue());
+    EXPECT_NEAR (processor->parameters.getRawParameterValue ("glitter")->load(), 0.1f, 1.0e-6f);
+}
+
+TEST_F (UserPresets, ListingIsNaturalAndSkipsFilesNoPresetNameCanMake)
+{
+    EXPECT_TRUE (VaelUI::listUserPresets().isEmpty());
+    EXPECT_FALSE (presetsFolder().exists()) << "listing must not create the folder";
+
+    for (auto* name : { "Pad 10", "Pad 2", "air", ".hidden", "con", "~x" })
+        writePresetText (juce::String (name) + VaelUI::kUserPresetExtension, "<VAEL/>");
+    writePresetText ("notes.txt", "x");
+    presetsFolder().getChildFile ("Folder.veldoranpreset").createDirectory();
+
+    EXPECT_EQ (VaelUI::listUserPresets(), juce::StringArray ({ "air", "Pad 2", "Pad 10" }));
+}
+
+TEST_F (UserPresets, OnlyFilesInTheWritersFormLoad)
+{
+    setPlain (*processor, "glitter", 0.2f);
+    setPlain (*processor, "swirl", 0.2f);
+    processor->parameters.state.setProperty (StateProperties::userPreset, "Before", nullptr);
+
+    struct Case
+    {
+        const char* fileName;
+        const char* text;
+    };
+    const Case refused[] = {
+        { "Foo", "<FOO><PARAM id=\"glitter\" value=\"0.9\"/></FOO>" },
+        { "Empty", "<VAEL preset=\"3\"/>" },
+        { "Stranger", "<VAEL><PARAM id=\"glitter\" value=\"0.9\"/><SCRIPT id=\"swirl\" value=\"1\"/></VAEL>" },
+        { "Text", "glitter = 90" },
+        { "Nothing", "" },
+    };
+    for (const auto& c : refused)
+    {
+        writePresetText (juce::String (c.fileName) + VaelUI::kUserPresetExtension, c.text);
+        EXPECT_FALSE (VaelUI::loadUserPreset (c.fileName, *processor)) << c.fileName;
+        EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue ("glitter")->load(), 0.2f) << c.fileName;
+        EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue ("swirl")->load(), 0.2f) << c.fileName;
+        EXPECT_EQ (activePreset(), "Before") << c.fileName;
+    }
+    EXPECT_FALSE (VaelUI::loadUserPreset ("Missing", *processor));
+
+    // A value that is no number keeps that parameter where it is; the rest of the file applies.
+    writePresetText ("Nan.veldoranpreset",
+                     "<VAEL><PARAM id=\"glitter\" value=\"nan\"/><PARAM id=\"swirl\" value=\"0.7\"/></VAEL>");
+    ASSERT_TRUE (VaelUI::loadUserPreset ("Nan", *processor));
+    EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue ("glitter")->load(), 0.2f);
+    EXPECT_NEAR (processor->parameters.getRawParameterValue ("swirl")->load(), 0.7f, 1.0e-6f);
+    EXPECT_EQ (activePreset(), "Nan");
+}
+
+TEST_F (UserPresets, AStoredNameThatBreaksTheRulesNamesNoFile)
+{
+    writePresetText ("con.veldoranpreset", "<VAEL><PARAM id=\"glitter\" value=\"0.9\"/></VAEL>");
+    home.getChildFile ("brenvik/VELDORAN/x.veldoranpreset").replaceWithText ("<VAEL><PARAM id=\"glitter\" value=\"0.9\"/></VAEL>");
+    for (auto* name : { "con", "../x", "a/b", ".x", "" })
+    {
+        EXPECT_EQ (VaelUI::userPresetFile (name), juce::File()) << name;
+        EXPECT_FALSE (VaelUI::loadUserPreset (name, *processor)) << name;
+    }
+    EXPECT_EQ (VaelUI::userPresetFile ("Pad 2"), presetsFolder().getChildFile ("Pad 2.veldoranpreset"));
+}

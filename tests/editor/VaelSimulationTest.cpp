@@ -1,0 +1,258 @@
+// The vael simulation: determinism, silence, the still frozen pad, scale changes and the moons' paths.
+#include "AllocationCounter.h"
+#include "VaelFrames.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace testing_support;
+using VaelUI::VaelSimulation;
+
+namespace
+{
+// Every moving value of the model, in a fixed order, for bit-exact comparison.
+std::vector<float> fingerprint (const VaelSimulation& s)
+{
+    std::vector<float> v { s.bodyR, s.bodyG, s.bodyB, s.activity, s.glowLevel, s.slowGlow, s.peak, s.motion, s.rotation,
+                           s.echoAmount, s.echoLevel, s.echoScale, (float) s.particles.size(), (float) s.plumes.size() };
+    for (const auto& p : s.particles)
+        v.insert (v.end(), { p.x, p.y, p.depth, p.radius, p.angle, p.age, p.life, p.sizeFactor, (float) p.degree });
+    for (const auto& p : s.plumes)
+        v.insert (v.end(), { p.x, p.y, p.vx, p.vy, p.size, p.colour.r, p.colour.g, p.colour.b });
+    const auto addMotes = [&v] (const std::vector<VaelSimulation::Mote>& motes)
+    {
+        v.push_back ((float) motes.size());
+        for (const auto& m : motes)
+            v.insert (v.end(), { m.appearProgress, m.angle, m.startRadius, m.circlingRadius, m.age, (float) m.degree });
+    };
+    addMotes (s.echoMotes);
+    for (const auto& system : s.moonSystems)
+        addMotes (system.motes);
+    for (const auto& w : s.wisps)
+        v.insert (v.end(), { w.angle, w.brightness, w.pull, w.hover });
+    return v;
+}
+
+bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (a.getWidth() * da.pixelStride)) != 0)
+            return false;
+    return true;
+}
+
+VaelSimulation::FrameInput frozenFrame (float seconds, bool playing)
+{
+    auto frame = silentFrame();
+    frame.frozen = true;
+    frame.snapshot.playMode = playing;
+    frame.snapshot.echoPhase = seconds;
+    return frame;
+}
+} // namespace
+
+TEST (VaelSimulation, TwoFreshRunsOnTheSameTicksAgreeBitForBit)
+{
+    auto a = std::make_unique<VaelSimulation>();
+    auto b = std::make_unique<VaelSimulation>();
+    const auto scene = [] (float t) { return t < 4.0f ? loudFrame (t, 0.8f) : frozenFrame (t, t > 6.0f); };
+    for (int tick = 0; tick < 240; ++tick)
+    {
+        const auto t = (float) (tick + 1) * 0.033f;
+        a->step (0.033f, scene (t));
+        b->step (0.033f, scene (t));
+        if (tick % 40 == 39)
+        {
+            a->render (1.0f);
+            b->render (1.0f);
+            for (size_t g = 0; g < a->grids.size(); ++g)
+                EXPECT_TRUE (samePixels (a->grids[g].getImage(), b->grids[g].getImage())) << "grid " << g << " tick " << tick;
+        }
+    }
+    EXPECT_FALSE (a->particles.empty());
+    EXPECT_FALSE (a->echoMotes.empty());
+    EXPECT_TRUE (sameBits (fingerprint (*a), fingerprint (*b)));
+}
+
+TEST (VaelSimulation, SilenceSpawnsNothingAndTheMotionDies)
+{
+    VaelSimulation fresh;
+    runTicks (fresh, 200, [] (float) { return silentFrame(); });
+    EXPECT_TRUE (fresh.particles.empty());
+    EXPECT_TRUE (fresh.plumes.empty());
+    EXPECT_TRUE (fresh.echoMotes.empty());
+    for (const auto& system : fresh.moonSystems)
+        EXPECT_TRUE (system.motes.empty());
+
+    // After sound, silence: no new note particles, the old ones live out their life, the turning slows.
+    VaelSimulation s;
+    runTicks (s, 60, [] (float t) { return loudFrame (t); });
+    ASSERT_GT (s.particles.size(), 8u);
+    auto previous = s.particles.size();
+    const auto rateWhileLoud = s.angularRate;
+    for (int tick = 0; tick < 1200; ++tick)
+    {
+        s.step (0.033f, silentFrame());
+        ASSERT_LE (s.particles.size(), previous) << "tick " << tick;
+        previous = s.particles.size();
+    }
+    EXPECT_TRUE (s.particles.empty());
+    EXPECT_LT (s.motion, 0.01f);
+    EXPECT_LT (s.angularRate, 0.01f * rateWhileLoud);
+}
+
+TEST (VaelSimulation, FrozenAndNotPlayingNothingDiesAndTheGlowHolds)
+{
+    struct Case
+    {
+        const char* name;
+        float levelBefore;
+        float expectedFrozenLevel;
+    };
+    for (const auto& c : { Case { "after silence", 0.0f, 0.3f }, Case { "after a loud note", 1.0f, 0.7f } })
+    {
+        VaelSimulation s;
+        runTicks (s, 90, [&c] (float t)
+        {
+            auto frame = loudFrame (t);
+            frame.snapshot.inputLevel = c.levelBefore;
+            if (c.levelBefore == 0.0f)
+                frame.snapshot.glow = {};
+            return frame;
+        });
+        const auto particlesBefore = s.particles.size();
+
+        for (int tick = 0; tick < 900; ++tick) // half a minute, longer than any life
+        {
+            s.step (0.033f, frozenFrame ((float) s.time, false));
+            ASSERT_GE (s.particles.size(), particlesBefore) << c.name;
+            ASSERT_EQ (s.pull, 0.0f) << c.name;
+        }
+        EXPECT_EQ (s.particles.size(), particlesBefore) << c.name;
+        EXPECT_FLOAT_EQ (s.frozenLevel, c.expectedFrozenLevel) << c.name;
+        EXPECT_GE (s.glowLevel, 0.3f - 1.0e-4f) << c.name;
+        EXPECT_LE (s.glowLevel, 0.7f + 1.0e-4f) << c.name;
+        EXPECT_NEAR (s.glowLevel, c.expectedFrozenLevel, 1.0e-3f) << c.name;
+        // Frozen plumes are icy.
+        ASSERT_FALSE (s.plumes.empty()) << c.name;
+        EXPECT_EQ (s.plumes.back().colour.b, 255.0f) << c.name;
+        EXPECT_EQ (s.plumes.back().colour.r, 190.0f) << c.name;
+    }
+}
+
+TEST (VaelSimulation, AFrozenPadThatPlaysSpawnsOnItsGlowingDegrees)
+{
+    VaelSimulation s;
+    runTicks (s, 90, [] (float t)
+    {
+        auto frame = frozenFrame (t, true);
+        frame.snapshot.scaleNotes = ScaleTable::notes (1);
+        frame.snapshot.glow[4] = 0.9f;
+        return frame;
+    });
+    ASSERT_FALSE (s.particles.empty());
+    for (const auto& p : s.particles)
+        EXPECT_EQ (p.degree, 4);
+    EXPECT_EQ (s.noteIndex, 4);
+    EXPECT_GT (s.pull, 0.0f);
+}
+
+TEST (VaelSimulation, AShorterScaleLimitsEveryDegree)
+{
+    VaelSimulation s;
+    runTicks (s, 60, [] (float t)
+    {
+        auto frame = loudFrame (t);
+        frame.snapshot.scaleNotes = ScaleTable::notes (0);
+        frame.snapshot.glow = {};
+        frame.snapshot.glow[11] = 1.0f;
+        frame.snapshot.strongestDegree = 11;
+        return frame;
+    });
+    ASSERT_FALSE (s.particles.empty());
+    EXPECT_EQ (s.noteIndex, 11);
+    EXPECT_EQ (s.particles.front().degree, 11);
+
+    auto pentatonic = loudFrame ((float) s.time);
+    pentatonic.snapshot.scaleNotes = ScaleTable::notes (6);
+    pentatonic.snapshot.strongestDegree = -1;
+    pentatonic.snapshot.glow = {};
+    s.step (0.033f, pentatonic);
+    EXPECT_EQ (s.noteIndex, 4);
+    for (const auto& p : s.particles)
+        EXPECT_LE (p.degree, 4);
+    s.render (1.0f); // and the renderer copes with what it finds
+}
+
+TEST (VaelSimulation, ATickOfNoTimeSpawnsAndMovesNothing)
+{
+    VaelSimulation s;
+    runTicks (s, 45, [] (float t) { return loudFrame (t); });
+    const auto before = fingerprint (s);
+    const auto lastInput = s.input;
+    s.step (0.0f, lastInput);
+    const auto after = fingerprint (s);
+    ASSERT_EQ (before.size(), after.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ (before[i], after[i]) << "entry " << i;
+}
+
+TEST (VaelSimulation, MoonGeometryFollowsEachPath)
+{
+    struct Case
+    {
+        int moon;
+        float phase;
+        float x, y, radius;
+    };
+    const Case cases[] = {
+        { VaelSimulation::echoMoon, 0.0f, 373.8f, -79.5f, 40.1f },
+        { VaelSimulation::echoMoon, juce::MathConstants<float>::halfPi, 14.7f, 69.0f, 44.8f },
+        { VaelSimulation::deepMoon, 0.0f, 429.0f, -43.1f, 0.93f * 50.96f },
+        { VaelSimulation::ghostMoon, -juce::MathConstants<float>::halfPi, -44.0f, -121.6f, 0.82f * 25.48f },
+    };
+    for (const auto& c : cases)
+    {
+        VaelSimulation s;
+        s.echoPhase = c.phase;
+        for (auto& system : s.moonSystems)
+            system.phase = c.phase;
+        const auto g = s.moonGeometry (c.moon);
+        EXPECT_NEAR (g.x, c.x, 0.05f) << "moon " << c.moon << " phase " << c.phase;
+        EXPECT_NEAR (g.y, c.y, 0.05f) << "moon " << c.moon << " phase " << c.phase;
+        EXPECT_NEAR (g.radius, c.radius, 0.05f) << "moon " << c.moon << " phase " << c.phase;
+        EXPECT_FLOAT_EQ (g.depth, std::sin (c.phase));
+        EXPECT_EQ (g.weight, 0.0f); // no amount yet: invisible
+        // The offset is taken off the phase.
+        const auto shifted = s.moonGeometry (c.moon, 0.5f);
+        s.echoPhase = c.phase - 0.5f;
+        for (auto& system : s.moonSystems)
+            system.phase = c.phase - 0.5f;
+        EXPECT_FLOAT_EQ (shifted.x, s.moonGeometry (c.moon).x);
+    }
+}
+
+TEST (VaelSimulation, StepAndRenderAllocateNothingOnceWarm)
+{
+    VaelSimulation s;
+    runTicks (s, 300, [] (float t) { return loudFrame (t, 0.9f); });
+    s.render (1.0f);
+    AllocationScope scope;
+    for (int tick = 0; tick < 30; ++tick)
+    {
+        s.step (0.033f, loudFrame ((float) s.time, 0.9f));
+        s.render (1.0f);
+    }
+    EXPECT_EQ (scope.count(), 0u);
+}
