@@ -1,6 +1,8 @@
 // The vael view's state: construction with its sky, the per-frame update, hit tests and mouse input.
 #include "Hero.h"
 
+#include "CloseButton.h"
+#include "SmallKnob.h"
 #include "family/InfoStrip.h"
 #include "processor/Parameters.h"
 #include "processor/VaelProcessor.h"
@@ -58,7 +60,7 @@ Hero::Hero (VaelProcessor& p)
     addChildComponent (grainsPanel);
     sampleStrip.onGrainsClicked = [this] { toggleGrainsPanel(); };
     sampleStrip.isGrainsOpen = [this] { return isGrainsPanelOpen(); };
-    grainsPanel.closeButton.onClick = [this] { closeGrainsPanel(); };
+    grainsPanel.getCloseButton().onClick = [this] { closeGrainsPanel(); };
 
     buildStars();
     setSize (kWidth, kHeight);
@@ -236,7 +238,8 @@ void Hero::update (float dt)
     input.mix = plain (mixParameter);
     input.massive = massiveValue;
     smoothScope (dt, massiveValue);
-    std::memcpy (input.scopeRows, scopeRows, sizeof (scopeRows));
+    for (size_t row = 0; row < input.scopeRows.size(); ++row)
+        std::copy (std::begin (scopeRows[row]), std::end (scopeRows[row]), input.scopeRows[row].begin());
     input.swell = swell;
     input.scopePeak = scopePeak;
     input.frozen = frozen;
@@ -255,8 +258,9 @@ void Hero::update (float dt)
     {
         if (snapshot.sampleLoaded)
         {
-            for (auto* child : grainsPanel.getChildren())
-                child->repaint();
+            // The knobs' enabled state follows live values.
+            for (int i = 0; i < grainsPanel.getNumKnobs(); ++i)
+                grainsPanel.getKnob (i).repaint();
         }
         else
         {

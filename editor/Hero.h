@@ -170,7 +170,10 @@ private:
     juce::Point<float> clickPoint;
     bool clickPointSet = false;
 
-    // Beyond the view's own state: the edition, parameter handles and the compositor's layers.
+    // Beyond the view's own state: the edition, parameter handles, where the sky is lit and the
+    // compositor's layers.
+    std::vector<uint64_t> starChunks; // per row of starImage, one bit per lit chunk of columns
+    int starChunkWidth = 1;
     const bool pedal;
     bool layeredPaint = false;
     PaintTimes paintTimes;
@@ -180,19 +183,28 @@ private:
     juce::RangedAudioParameter *glitterParameter = nullptr, *swirlParameter = nullptr, *bloomParameter = nullptr,
                                *mixParameter = nullptr, *massiveParameter = nullptr, *tailParameter = nullptr;
 
+    // A soft picture drawn by the framework at a reduced resolution each frame, and stretched back by the
+    // compositor: the moons and the floor glow are smooth gradients, so nothing is lost.
+    struct SoftLayer
+    {
+        juce::Image image;
+        std::unique_ptr<juce::Graphics> graphics;
+        juce::Rectangle<int> usedPixels; // drawn last frame, cleared before the next
+        juce::Rectangle<float> area; // design rectangle of usedPixels
+        float scale = 0.0f; // pixels per design unit
+        bool drawn = false;
+    };
+
     struct CompositorCaches
     {
         HeroCompositor compositor;
         juce::Image base; // panel background at frame resolution
         juce::Image backdrop, gloss; // at frame resolution, with their frame positions
         juce::Point<int> backdropAt, glossAt;
-        juce::Image floorLayer;
-        juce::Point<int> floorAt;
-        std::array<juce::Image, 4> moonLayers;
-        std::array<juce::Rectangle<int>, 4> moonLayerUsed; // frame rectangles drawn into last frame
-        std::array<std::unique_ptr<juce::Graphics>, 4> moonGraphics;
-        std::unique_ptr<juce::Graphics> floorGraphics;
-        juce::Rectangle<int> floorUsed;
+        std::array<SoftLayer, 4> moons;
+        std::array<bool, 4> moonInFront {};
+        SoftLayer floor;
+        // What the caches above were built for: rebuilt when the zoom, render scale or device offset change.
         float builtScale = 0.0f;
         juce::Point<float> builtOffset;
         int builtRenderScale = 0;
@@ -242,12 +254,12 @@ private:
     void paintMeters (juce::Graphics&);
     void paintBottomRow (juce::Graphics&) const;
     void paintVeil (juce::Graphics&) const;
-    void paintOverlay (juce::Graphics&);
+    void paintOverlay (juce::Graphics&, bool withFrontMoons);
     juce::Rectangle<int> sceneClip() const;
     void paintComposited (juce::Graphics&);
     void rebuildCompositorCaches (float frameScale, juce::Point<float> offset, int renderScale);
-    juce::Graphics* beginSmallLayer (juce::Image& layer, std::unique_ptr<juce::Graphics>& graphics,
-                                     juce::Rectangle<int>& used, juce::Rectangle<float> designArea);
+    static juce::Graphics* beginSoftLayer (SoftLayer& layer, juce::Rectangle<float> designArea, float scale);
+    static void addSoftLayer (HeroCompositor& compositor, const SoftLayer& layer);
     juce::Point<float> deviceOrigin (float deviceScale) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Hero)

@@ -34,11 +34,15 @@ public:
         design rectangle. */
     void begin (const juce::Image& base, juce::Rectangle<float> designClip);
 
-    /** An image stretched over a design rectangle, sampled at the nearest pixel. */
-    void addNearest (const juce::Image& image, juce::Rectangle<float> designArea);
+    /** An image stretched over a design rectangle, sampled at the nearest pixel. When litChunks is given,
+        it holds one bit per chunkWidth source columns for each source row (64 chunks at most), set where
+        the row holds any light: only those chunks are blended. */
+    void addNearest (const juce::Image& image, juce::Rectangle<float> designArea, const uint64_t* litChunks = nullptr,
+                     int chunkWidth = 0);
 
-    /** An image stretched over a design rectangle, sampled bilinearly (as the framework's medium quality). */
-    void addBilinear (const juce::Image& image, juce::Rectangle<float> designArea);
+    /** An image stretched over a design rectangle, sampled bilinearly (as the framework's medium quality),
+        blended only where it meets the drawn area. */
+    void addBilinear (const juce::Image& image, juce::Rectangle<float> designArea, juce::Rectangle<float> drawnArea);
 
     /** An image already at frame resolution, with its top left at a frame pixel; only the given part of it
         is blended. */
@@ -67,6 +71,9 @@ private:
         juce::Point<int> position; // frameImage
         // bilinear: two source rows resampled across the span, and which rows they hold
         int rowA = -1, rowB = -1;
+        bool rowLitA = false, rowLitB = false;
+        const uint64_t* litChunks = nullptr;
+        std::array<int, 65> chunkStarts {};
         std::vector<uint64_t> rowBufferA, rowBufferB;
         std::vector<int32_t> columns; // per span column: source column (nearest) or two columns and a weight
         std::vector<int32_t> columnsNext;
@@ -74,9 +81,10 @@ private:
     };
 
     Layer* nextLayer (Kind kind, const juce::Image& image);
-    void addSampled (Kind kind, const juce::Image& image, juce::Rectangle<float> designArea);
+    void addSampled (Kind kind, const juce::Image& image, juce::Rectangle<float> designArea,
+                     juce::Rectangle<float> drawnArea);
     void prepareSampled (Layer& layer, juce::Rectangle<float> designArea, bool bilinear);
-    void resampleRow (Layer& layer, int sourceRow, std::vector<uint64_t>& buffer) const;
+    bool resampleRow (Layer& layer, int sourceRow, std::vector<uint64_t>& buffer) const;
 
     juce::Image frame;
     std::unique_ptr<juce::Graphics> graphics;

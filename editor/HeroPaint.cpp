@@ -138,8 +138,10 @@ void Hero::drawHighlight (juce::Graphics& g, juce::Point<float> p, float a, floa
 
 void Hero::drawGlowImage (juce::Graphics& g, const GlowGrid::DirtyImage& part)
 {
-    if (part.image.isValid() && ! g.getClipBounds().isEmpty())
-        g.drawImageTransformed (part.image, stretch (part.image, part.area));
+    if (part.isEmpty() || g.getClipBounds().isEmpty())
+        return;
+    const auto image = part.clippedImage();
+    g.drawImageTransformed (image, stretch (image, part.area));
 }
 
 void Hero::drawCaption (juce::Graphics& g, const juce::String& text, juce::Colour colour, float gap,
@@ -264,7 +266,7 @@ void Hero::paintFreezeWave (juce::Graphics& g) const
     g.setGradientFill (rimGradient);
     g.fillEllipse (438.0f, 66.0f, 392.0f, 392.0f);
 
-    const float time = simulation.time;
+    const auto time = (float) simulation.time;
     for (int j = 0; j < 46; ++j)
     {
         const float angle = 2.39996f * (float) j;
@@ -402,10 +404,11 @@ void Hero::paintVeil (juce::Graphics& g) const
     drawText (g, "BYPASSED", 10.0f, 0.5f, { 534.0f, 255.0f, 200.0f, 14.0f }, juce::Justification::centred);
 }
 
-void Hero::paintOverlay (juce::Graphics& g)
+void Hero::paintOverlay (juce::Graphics& g, bool withFrontMoons)
 {
     const juce::Point<float> centre (kCentreX, kCentreY);
-    paintMoons (g, centre, true);
+    if (withFrontMoons)
+        paintMoons (g, centre, true);
     paintNoteRing (g, centre);
     paintMoonTooltip (g, centre);
     paintFreezeWave (g);
@@ -426,7 +429,7 @@ void Hero::paintLayered (juce::Graphics& g)
 
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (sceneClip());
-    simulation.render ((int) w);
+    simulation.render (w);
     const juce::Point<float> centre (kCentreX, kCentreY);
     paintStarfield (g, centre, w);
     drawGlowImage (g, simulation.grids[0].dirtyImage());
@@ -441,7 +444,7 @@ void Hero::paintLayered (juce::Graphics& g)
     g.drawImageTransformed (glossImage, stretch (glossImage, kVaelBox));
     drawGlowImage (g, simulation.grids[4].dirtyImage());
     drawGlowImage (g, simulation.grids[5].dirtyImage());
-    paintOverlay (g);
+    paintOverlay (g, true);
 }
 
 juce::Point<float> Hero::deviceOrigin (float deviceScale) const
@@ -486,44 +489,51 @@ void Hero::rebuildCompositorCaches (float frameScale, juce::Point<float> offset,
     ensureGloss ((float) renderScale);
     toFrameImage (glossImage, caches.gloss, caches.glossAt);
 
-    for (size_t i = 0; i < caches.moonLayers.size(); ++i)
-    {
-        caches.moonGraphics[i].reset();
-        caches.moonLayers[i] = {};
-        caches.moonLayerUsed[i] = {};
-    }
-    caches.floorGraphics.reset();
-    caches.floorLayer = {};
-    caches.floorUsed = {};
 
     caches.builtScale = frameScale;
     caches.builtOffset = offset;
     caches.builtRenderScale = renderScale;
 }
 
-juce::Graphics* Hero::beginSmallLayer (juce::Image& layer, std::unique_ptr<juce::Graphics>& graphics,
-                                       juce::Rectangle<int>& used, juce::Rectangle<float> designArea)
+juce::Graphics* Hero::beginSoftLayer (SoftLayer& layer, juce::Rectangle<float> designArea, float scale)
 {
-    if (layer.isValid() && ! used.isEmpty())
-        layer.clear ({ 0, 0, used.getWidth(), used.getHeight() });
-    used = caches.compositor.toFrame (designArea).getIntersection (caches.compositor.getFrame().getBounds());
-    if (used.isEmpty())
+    if (layer.image.isValid() && ! layer.usedPixels.isEmpty())
+        layer.image.clear (layer.usedPixels);
+    layer.drawn = false;
+    layer.usedPixels = {};
+    if (designArea.isEmpty())
         return nullptr;
 
-    if (! layer.isValid() || layer.getWidth() < used.getWidth() || layer.getHeight() < used.getHeight())
+    const int w = (int) std::ceil (designArea.getWidth() * scale) + 1;
+    const int h = (int) std::ceil (designArea.getHeight() * scale) + 1;
+    if (! layer.image.isValid() || layer.image.getWidth() < w || layer.image.getHeight() < h)
     {
-        // Sized with room to spare, so that a growing moon does not reallocate on every frame.
-        graphics.reset();
-        layer = juce::Image (juce::Image::ARGB, used.getWidth() + 32, used.getHeight() + 32, true, juce::SoftwareImageType());
+        // Room to spare, so that a growing moon does not reallocate on every frame.
+        layer.graphics.reset();
+        layer.image = juce::Image (juce::Image::ARGB, w + 16, h + 16, true, juce::SoftwareImageType());
     }
-    if (graphics == nullptr)
-        graphics = std::make_unique<juce::Graphics> (layer);
+    if (layer.graphics == nullptr)
+        layer.graphics = std::make_unique<juce::Graphics> (layer.image);
 
-    graphics->saveState();
-    graphics->reduceClipRegion (0, 0, used.getWidth(), used.getHeight());
-    graphics->addTransform (juce::AffineTransform::scale (caches.compositor.getScale())
-                                .translated (caches.compositor.getOffset() - used.getPosition().toFloat()));
-    return graphics.get();
+    layer.usedPixels = { 0, 0, w, h };
+    layer.area = designArea.withSize ((float) w / scale, (float) h / scale);
+    layer.scale = scale;
+    layer.drawn = true;
+    auto& g = *layer.graphics;
+    g.saveState();
+    g.reduceClipRegion (layer.usedPixels);
+    g.addTransform (juce::AffineTransform::translation (-designArea.getX(), -designArea.getY()).scaled (scale));
+    return &g;
+}
+
+void Hero::addSoftLayer (HeroCompositor& compositor, const SoftLayer& layer)
+{
+    if (! layer.drawn)
+        return;
+    const auto& image = layer.image;
+    const juce::Rectangle<float> whole (layer.area.getX(), layer.area.getY(), (float) image.getWidth() / layer.scale,
+                                        (float) image.getHeight() / layer.scale);
+    compositor.addBilinear (image, whole, layer.area);
 }
 
 void Hero::paint (juce::Graphics& g)
@@ -554,30 +564,30 @@ void Hero::paintComposited (juce::Graphics& g)
         rebuildCompositorCaches (deviceScale, offset, renderScale);
 
     const double afterSetup = millisecondsNow();
-    simulation.render (renderScale);
+    simulation.render ((float) renderScale);
     const double afterSimulation = millisecondsNow();
 
     const juce::Point<float> centre (kCentreX, kCentreY);
     const bool stars = updateStarImage (centre, (float) renderScale);
 
-    // The moons behind the vael and the floor glow sit between glow layers: drawn into small layers.
+    // The moons and the floor glow sit between glow layers: soft layers at half the frame's resolution.
+    const float softScale = 0.5f * deviceScale;
     const auto colours = moonColours();
     for (int i = 0; i < 4; ++i)
     {
         const auto moon = simulation.moonGeometry (i, 0.0f);
-        const auto behind = moon.depth < 0.0f && moon.weight >= 0.005f;
         const float reach = 2.6f * moon.radius + 1.0f;
         const juce::Point<float> p (kCentreX + moon.x, kCentreY + moon.y);
-        const auto area = behind ? juce::Rectangle<float> (p.x - reach, p.y - reach, 2.0f * reach, 2.0f * reach)
-                                 : juce::Rectangle<float>();
-        if (auto* layer = beginSmallLayer (caches.moonLayers[(size_t) i], caches.moonGraphics[(size_t) i],
-                                           caches.moonLayerUsed[(size_t) i], area))
+        const auto area = moon.weight >= 0.005f ? juce::Rectangle<float> (p.x - reach, p.y - reach, 2.0f * reach, 2.0f * reach)
+                                                : juce::Rectangle<float>();
+        caches.moonInFront[(size_t) i] = moon.depth >= 0.0f;
+        if (auto* layer = beginSoftLayer (caches.moons[(size_t) i], area, softScale))
         {
             paintMoon (*layer, p, moon.radius, moon.weight, 0.5f * moon.depth + 0.5f, colours[(size_t) i]);
             layer->restoreState();
         }
     }
-    if (auto* layer = beginSmallLayer (caches.floorLayer, caches.floorGraphics, caches.floorUsed, kFloorBox))
+    if (auto* layer = beginSoftLayer (caches.floor, kFloorBox, softScale))
     {
         paintFloorGlow (*layer);
         layer->restoreState();
@@ -586,28 +596,37 @@ void Hero::paintComposited (juce::Graphics& g)
 
     compositor.begin (caches.base, sceneClip().toFloat());
     if (stars)
-        compositor.addNearest (starImage, getLocalBounds().toFloat());
+        compositor.addNearest (starImage, getLocalBounds().toFloat(), starChunks.data(), starChunkWidth);
     auto addGrid = [&compositor, this] (size_t index) {
         const auto part = simulation.grids[index].dirtyImage();
-        if (part.image.isValid())
-            compositor.addBilinear (part.image, part.area);
+        if (part.isEmpty())
+            return;
+        // The whole image's place, from the drawn cells' place: the drawn part is sampled with its neighbours.
+        const float cellWidth = part.area.getWidth() / (float) part.cells.getWidth();
+        const float cellHeight = part.area.getHeight() / (float) part.cells.getHeight();
+        const juce::Rectangle<float> whole (part.area.getX() - (float) part.cells.getX() * cellWidth,
+                                            part.area.getY() - (float) part.cells.getY() * cellHeight,
+                                            (float) part.image.getWidth() * cellWidth,
+                                            (float) part.image.getHeight() * cellHeight);
+        compositor.addBilinear (part.image, whole, part.area);
     };
-    auto addSmall = [&compositor] (const juce::Image& image, juce::Rectangle<int> used) {
-        if (image.isValid() && ! used.isEmpty())
-            compositor.addFrameImage (image, used.getPosition(), { 0, 0, used.getWidth(), used.getHeight() });
+    auto addMoons = [&compositor, this] (bool front) {
+        for (size_t i = 0; i < caches.moons.size(); ++i)
+            if (caches.moonInFront[i] == front)
+                addSoftLayer (compositor, caches.moons[i]);
     };
     addGrid (0);
     addGrid (6);
-    for (size_t i = 0; i < 4; ++i)
-        addSmall (caches.moonLayers[i], caches.moonLayerUsed[i]);
+    addMoons (false);
     compositor.addFrameImage (caches.backdrop, caches.backdropAt, caches.backdrop.getBounds());
     addGrid (1);
     addGrid (2);
     addGrid (3);
-    addSmall (caches.floorLayer, caches.floorUsed);
+    addSoftLayer (compositor, caches.floor);
     compositor.addFrameImage (caches.gloss, caches.glossAt, caches.gloss.getBounds());
     addGrid (4);
     addGrid (5);
+    addMoons (true);
     compositor.compose();
     const double afterCompose = millisecondsNow();
 
@@ -616,7 +635,7 @@ void Hero::paintComposited (juce::Graphics& g)
         juce::Graphics::ScopedSaveState state (frameGraphics);
         paintKeyLine (frameGraphics, getLocalBounds());
         frameGraphics.reduceClipRegion (sceneClip());
-        paintOverlay (frameGraphics);
+        paintOverlay (frameGraphics, false);
     }
     const double afterVector = millisecondsNow();
 

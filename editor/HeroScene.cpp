@@ -56,6 +56,8 @@ bool Hero::updateStarImage (juce::Point<float> c, float s)
         touchedPixels.clear();
         touchedPixels.reserve ((size_t) (w * h) / 16);
         starImageValid = false;
+        starChunkWidth = (w + 63) / 64;
+        starChunks.assign ((size_t) h, 0);
     }
 
     // The sky is recomputed on every second paint only; the paint in between shows the last one.
@@ -80,7 +82,7 @@ bool Hero::updateStarImage (juce::Point<float> c, float s)
                                                  { width - 268.0f, 130.0f, 170.0f, 270.0f },
                                                  { 336.0f, content.getBottom() - 48.0f, 596.0f, 48.0f } };
     const float h0 = (0.6f * scopePeak + 0.7f) * swell;
-    const float time = simulation.time;
+    const auto time = (float) simulation.time;
     const auto body = lightened (bodyColourOf (simulation), 0.7692308f);
     const juce::Colour cold (0xffcfdcff), warm (0xfffff1e0), blue (0xffb8d0ff), gold (0xffffe2c4);
 
@@ -154,6 +156,10 @@ bool Hero::updateStarImage (juce::Point<float> c, float s)
             }
         }
     }
+
+    std::fill (starChunks.begin(), starChunks.end(), 0);
+    for (auto index : touchedPixels)
+        starChunks[(size_t) (index / w)] |= uint64_t (1) << ((index % w) / starChunkWidth);
     return true;
 }
 

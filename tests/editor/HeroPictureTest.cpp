@@ -73,7 +73,7 @@ TEST (HeroCompositor, LayersMatchTheFrameworksOwnDrawing)
     compositor.prepare (300, 200, scale, offset);
     compositor.begin (base, clip);
     compositor.addNearest (stars, { 0.0f, 0.0f, 250.0f, 160.0f });
-    compositor.addBilinear (grid, gridArea);
+    compositor.addBilinear (grid, gridArea, gridArea);
     compositor.compose();
 
     juce::Image expected = base.createCopy();
@@ -105,11 +105,8 @@ TEST (HeroPicture, CompositedMatchesTheLayeredPaint)
         const auto b = hostB.createComponentSnapshot (hostB.getLocalBounds(), true, 1.0f);
         const auto share = shareAlike (a, b, 4);
         EXPECT_GE (share, 0.995) << "zoom " << zoom;
-        if (share < 0.995)
-        {
-            savePicture (a, "hero-layered-" + juce::String (zoom));
-            savePicture (b, "hero-composited-" + juce::String (zoom));
-        }
+        savePicture (a, "hero-layered-zoom" + juce::String (juce::roundToInt (zoom * 100)));
+        savePicture (b, "hero-composited-zoom" + juce::String (juce::roundToInt (zoom * 100)));
     }
 }
 

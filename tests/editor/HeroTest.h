@@ -3,7 +3,7 @@
 #pragma once
 
 #include "editor/Hero.h"
-#include "ProcessorFixture.h"
+#include "tests/support/ProcessorFixture.h"
 #include "processor/VaelProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -210,7 +210,7 @@ struct ScaledHost : juce::Component
         setSize (juce::roundToInt (1300 * zoom), juce::roundToInt (830 * zoom));
     }
     ~ScaledHost() override { content.removeAllChildren(); }
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff090b10)); }
+
     juce::Component content;
 };
 } // namespace hero_testing
