@@ -54,6 +54,7 @@ public:
     static constexpr float kRowHeight = 32.0f;
     static constexpr int kRowCells = 5;
     static constexpr int kLayerCounts[4] { 320, 230, 120, 34 };
+    static constexpr int kOpaqueInset = 8; // inside this margin the panel covers every pixel
 
     explicit Hero (VaelProcessor& processor);
     ~Hero() override;
@@ -106,6 +107,7 @@ public:
     float getTailSeconds() const noexcept { return tailSeconds; }
     bool isFrozen() const noexcept { return frozen; }
     const VaelSimulation& getSimulation() const noexcept { return simulation; }
+    const juce::Image& getStarImage() const noexcept { return starImage; }
 
     /** The texts of the status block, the readouts and the bottom-row values, as painted. */
     struct StatusTexts

@@ -93,6 +93,20 @@ inline void blendRun (uint32_t* destination, const uint32_t* source, int count) 
     for (; i < count; ++i)
         blendOver (destination[i], source[i]);
 }
+// A composed row into the frame: three bytes a pixel, blue first, as the framework lays out pixels
+// without alpha.
+inline void storeRow (const uint32_t* in, uint8_t* out, int count) noexcept
+{
+    int i = 0;
+    for (; i + 1 < count; ++i, out += 3)
+        std::memcpy (out, in + i, 4); // its fourth byte is overwritten by the next pixel
+    for (; i < count; ++i, out += 3)
+    {
+        out[0] = (uint8_t) in[i];
+        out[1] = (uint8_t) (in[i] >> 8);
+        out[2] = (uint8_t) (in[i] >> 16);
+    }
+}
 } // namespace
 
 bool HeroCompositor::prepare (int frameWidth, int frameHeight, float newScale, juce::Point<float> newOffset)
@@ -103,7 +117,8 @@ bool HeroCompositor::prepare (int frameWidth, int frameHeight, float newScale, j
     if (! frame.isValid() || frame.getWidth() != frameWidth || frame.getHeight() != frameHeight)
     {
         graphics.reset();
-        frame = juce::Image (juce::Image::ARGB, frameWidth, frameHeight, true, juce::SoftwareImageType());
+        frame = juce::Image (juce::Image::RGB, frameWidth, frameHeight, true, juce::SoftwareImageType());
+        rowPixels.assign ((size_t) frameWidth, 0);
         for (auto& layer : layers)
         {
             layer.rowBufferA.assign ((size_t) frameWidth, 0);
@@ -302,7 +317,7 @@ void HeroCompositor::compose()
     const auto rowBytes = (size_t) frame.getWidth() * 4;
     for (int y = 0; y < frame.getHeight(); ++y)
     {
-        auto* out = reinterpret_cast<uint32_t*> (destination.getLinePointer (y));
+        auto* out = rowPixels.data();
         if (source != nullptr)
             std::memcpy (out, source->getLinePointer (y), rowBytes);
         else
@@ -411,6 +426,7 @@ void HeroCompositor::compose()
                 }
             }
         }
+        storeRow (out, destination.getLinePointer (y), frame.getWidth());
     }
 }
 } // namespace VaelUI

@@ -1,5 +1,5 @@
-// A one-pass image compositor: a frame at device resolution built from a base and a stack of layers,
-// resampled and blended row by row over their own areas only.
+// A one-pass image compositor: an opaque frame at device resolution built from a base and a stack of
+// layers, resampled and blended row by row over their own areas only.
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
@@ -17,7 +17,9 @@ public:
     static constexpr int kMaxLayers = 16;
 
     /** Sets the frame's size and its mapping frame = design * scale + offset. Reallocates only when the
-        size changes; returns true when anything changed, so that callers rebuild their frame-sized caches. */
+        size changes; returns true when anything changed, so that callers rebuild their frame-sized caches.
+        The frame has no alpha: the framework copies such an image where it would blend one with alpha, so
+        only the opaque part of the picture belongs in it. */
     bool prepare (int frameWidth, int frameHeight, float scale, juce::Point<float> offset);
 
     juce::Image& getFrame() noexcept { return frame; }
@@ -50,6 +52,8 @@ public:
 
     /** Blends every layer over the base, one row of the frame at a time. */
     void compose();
+
+
 
 private:
     enum class Kind
@@ -87,6 +91,7 @@ private:
     bool resampleRow (Layer& layer, int sourceRow, std::vector<uint64_t>& buffer) const;
 
     juce::Image frame;
+    std::vector<uint32_t> rowPixels; // one row, composed with alpha before it goes into the frame
     std::unique_ptr<juce::Graphics> graphics;
     float scale = 1.0f;
     juce::Point<float> offset;

@@ -639,13 +639,25 @@ void Hero::paintComposited (juce::Graphics& g)
     }
     const double afterVector = millisecondsNow();
 
-    // One blit at a whole device pixel: a fraction would make the framework resample the whole frame.
-    juce::Graphics::ScopedSaveState state (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    // The frame goes out at a whole device pixel: a fraction would make the framework resample all of
+    // it. The frame holds the opaque inside; the rim with its rounded corners never changes and comes
+    // from the base, which has alpha.
     const float nudge = 1.0f / 64.0f;
-    g.drawImageTransformed (compositor.getFrame(),
-                            juce::AffineTransform::translation (whole.x - origin.x + nudge, whole.y - origin.y + nudge)
-                                .scaled (1.0f / deviceScale));
+    const auto placement = juce::AffineTransform::translation (whole.x - origin.x + nudge, whole.y - origin.y + nudge)
+                               .scaled (1.0f / deviceScale);
+    const auto inside = getLocalBounds().reduced (kOpaqueInset);
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.reduceClipRegion (inside);
+        g.drawImageTransformed (compositor.getFrame(), placement);
+    }
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.excludeClipRegion (inside);
+        g.drawImageTransformed (caches.base, placement);
+    }
     const double end = millisecondsNow();
 
     paintTimes.simulation = afterSimulation - afterSetup;

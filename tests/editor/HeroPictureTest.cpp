@@ -64,7 +64,15 @@ TEST (HeroCompositor, LayersMatchTheFrameworksOwnDrawing)
 {
     const float scale = 0.9f;
     const juce::Point<float> offset (0.4f, 0.2f);
-    const auto base = softGlow (300, 200, juce::Colour (0xff203040));
+    auto base = softGlow (300, 200, juce::Colour (0xff203040));
+    {
+        // The frame holds only what is opaque: a backdrop under the glow.
+        juce::Image opaque (juce::Image::ARGB, 300, 200, true);
+        juce::Graphics g (opaque);
+        g.fillAll (juce::Colour (0xff0a0c10));
+        g.drawImageAt (base, 0, 0);
+        base = opaque;
+    }
     const auto grid = softGlow (60, 40, juce::Colour (0xc0ff8040));
     const auto stars = softGlow (250, 160, juce::Colour (0x80ffffff));
     const juce::Rectangle<float> gridArea (20.0f, 30.0f, 240.0f, 160.0f), clip (10.0f, 10.0f, 300.0f, 200.0f);
@@ -122,4 +130,87 @@ TEST (HeroPicture, EveryScenePictured)
             EXPECT_EQ (picture.getWidth(), juce::roundToInt (1268 * scale));
             savePicture (picture, juce::String ("hero-") + sceneName (scene) + "-x" + juce::String ((int) scale));
         }
+}
+
+namespace
+{
+// Pixels of two pictures that differ inside an area.
+int changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int changed = 0;
+    area = area.getIntersection (a.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            changed += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return changed;
+}
+} // namespace
+
+TEST (HeroPicture, MoonTooltipFlipsToTheLeftNearTheRightEdge)
+{
+    struct Case
+    {
+        int moon;
+        bool onTheLeft;
+    };
+    for (const auto& c : { Case { 0, false }, Case { 2, true } }) // ECHO and DEEP, each at phase 0
+    {
+        auto processor = makeProcessor();
+        VaelUI::Hero hero (*processor);
+        UiSnapshot s;
+        (c.moon == 0 ? s.echoAmount : s.deepAmount) = 0.5f;
+        (c.moon == 0 ? s.echoLevel : s.deepLevel) = 1.0f;
+        for (int i = 0; i < 60; ++i)
+        {
+            {
+                const juce::SpinLock::ScopedLockType lock (processor->snapshotBusy);
+                processor->snapshotSlot = s;
+            }
+            processor->lastBlockTime.store (juce::Time::getMillisecondCounterHiRes());
+            hero.update (0.05f);
+        }
+        const auto moon = hero.getSimulation().moonGeometry (c.moon);
+        const juce::Point<float> p (634.0f + moon.x, 262.0f + moon.y);
+        const float d = 1.25f * moon.radius + 3.0f;
+
+        hero.mouseExit (mouseAt (hero, { -10.0f, -10.0f }));
+        const auto plain = hero.createComponentSnapshot (hero.getLocalBounds());
+        hero.mouseMove (mouseAt (hero, p));
+        ASSERT_EQ (hero.getHoveredMoon(), c.moon);
+        const auto hovered = hero.createComponentSnapshot (hero.getLocalBounds());
+
+        const auto right = juce::Rectangle<float> (p.x + d + 14.0f, p.y - 6.0f, 40.0f, 12.0f).toNearestInt();
+        const auto left = juce::Rectangle<float> (p.x - d - 54.0f, p.y - 6.0f, 40.0f, 12.0f).toNearestInt();
+        EXPECT_EQ (changedPixels (plain, hovered, left) > 100, c.onTheLeft) << "moon " << c.moon;
+        EXPECT_EQ (changedPixels (plain, hovered, right) > 100, ! c.onTheLeft) << "moon " << c.moon;
+    }
+}
+
+TEST (HeroPicture, StarsKeepClearOfTheTexts)
+{
+    auto processor = makeProcessor();
+    VaelUI::Hero hero (*processor);
+    play (*processor, hero, hero, Scene::loud, 30);
+    const auto& sky = hero.getStarImage();
+    ASSERT_EQ (sky.getWidth(), 1268);
+
+    // The status texts, the sample strip, the meters and the bottom row, less the reach of a halo.
+    const juce::Rectangle<int> clear[] { { 84, 140, 258, 220 }, { 88, 342, 310, 120 }, { 1268 - 268, 130, 170, 270 },
+                                         { 336, 530 - 48, 596, 48 } };
+    int litOutside = 0;
+    for (int y = 0; y < sky.getHeight(); ++y)
+        for (int x = 0; x < sky.getWidth(); ++x)
+        {
+            const bool lit = sky.getPixelAt (x, y).getAlpha() > 0;
+            bool inside = false;
+            for (const auto& r : clear)
+                inside = inside || r.reduced (8).contains (x, y);
+            if (inside)
+                EXPECT_FALSE (lit) << "light at " << x << ", " << y;
+            else
+                litOutside += lit ? 1 : 0;
+            if (inside && lit)
+                return;
+        }
+    EXPECT_GT (litOutside, 2000);
 }
