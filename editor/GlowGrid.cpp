@@ -17,10 +17,6 @@ constexpr float kMinimumCells = 0.7f;
 // Drawn parts are grown by this many cells so a bilinear stretch has clean edges.
 constexpr int kDirtyMargin = 2;
 
-inline uint8_t toByte (float v) noexcept
-{
-    return (uint8_t) (int) (v + 0.5f);
-}
 } // namespace
 
 bool GlowGrid::configure (juce::Rectangle<float> newArea, float newScale, int newMaskMode)
@@ -36,7 +32,14 @@ bool GlowGrid::configure (juce::Rectangle<float> newArea, float newScale, int ne
     ++version;
 
     const auto cells = (size_t) width * (size_t) height;
-    light.assign (cells * 3, 0.0f);
+    for (auto& plane : planes)
+        plane.assign (cells, 0.0f);
+
+    // A fixed per-cell hash against banding in the dark gradients.
+    dither.resize (cells);
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            dither[(size_t) (row * width + column)] = (uint8_t) (((uint32_t) column * 500282233u + (uint32_t) row * 1387841383u) >> 24);
 
     mask.clear();
     if (maskMode == insideDisc)
@@ -62,10 +65,16 @@ bool GlowGrid::configure (juce::Rectangle<float> newArea, float newScale, int ne
     shapeRadius = -1.0f;
     shapeVersion = -1;
 
-    spanMin.assign ((size_t) height, kNoSpanMin);
-    spanMax.assign ((size_t) height, kNoSpanMax);
-    spanMinBefore.assign ((size_t) height, kNoSpanMin);
-    spanMaxBefore.assign ((size_t) height, kNoSpanMax);
+    tilesAcross = (width + kTileWidth - 1) / kTileWidth;
+    tilesDown = (height + kTileHeight - 1) / kTileHeight;
+    const auto spans = (size_t) height * (size_t) tilesAcross;
+    spanMin.assign (spans, kNoSpanMin);
+    spanMax.assign (spans, kNoSpanMax);
+    spanMinBefore.assign (spans, kNoSpanMin);
+    spanMaxBefore.assign (spans, kNoSpanMax);
+    tileChanged.assign ((size_t) (tilesAcross * tilesDown), 0);
+    regions.clear();
+    regions.reserve ((size_t) (tilesAcross * tilesDown));
     drawn = {};
     drawnBefore = {};
     changed = {};
@@ -75,10 +84,13 @@ bool GlowGrid::configure (juce::Rectangle<float> newArea, float newScale, int ne
 
 void GlowGrid::markSpan (int row, int first, int last) noexcept
 {
-    auto& lo = spanMin[(size_t) row];
-    auto& hi = spanMax[(size_t) row];
-    lo = std::min (lo, first);
-    hi = std::max (hi, last);
+    auto* lo = spanMin.data() + (size_t) (row * tilesAcross);
+    auto* hi = spanMax.data() + (size_t) (row * tilesAcross);
+    for (int tile = first / kTileWidth; tile <= last / kTileWidth; ++tile)
+    {
+        lo[tile] = std::min (lo[tile], std::max (first, tile * kTileWidth));
+        hi[tile] = std::max (hi[tile], std::min (last, tile * kTileWidth + kTileWidth - 1));
+    }
     drawn.x0 = std::min (drawn.x0, first);
     drawn.x1 = std::max (drawn.x1, last);
     drawn.y0 = std::min (drawn.y0, row);
@@ -99,7 +111,7 @@ void GlowGrid::markDrawn (juce::Rectangle<int> cells) noexcept
 
 void GlowGrid::splat (float x, float y, float radius, GlowColour colour, float intensity) noexcept
 {
-    if (intensity <= 0.0005f || radius <= 0.0f || light.empty())
+    if (intensity <= 0.0005f || radius <= 0.0f || width == 0)
         return;
 
     const auto h = std::max (radius * scale, kMinimumCells);
@@ -130,20 +142,38 @@ void GlowGrid::splat (float x, float y, float radius, GlowColour colour, float i
             continue;
 
         markSpan (row, first, last);
-        auto* cell = light.data() + (size_t) (row * width + first) * 3;
-        const auto* weightRow = mask.empty() ? nullptr : mask.data() + (size_t) (row * width);
+        const auto offset = (size_t) (row * width);
+        auto* r = planes[0].data() + offset;
+        auto* g = planes[1].data() + offset;
+        auto* b = planes[2].data() + offset;
+        const auto dy2 = dy * dy;
+        const auto x0 = (float) first + 0.5f - cx;
 
-        for (int column = first; column <= last; ++column, cell += 3)
+        // Cells on the rim fall to a weight of 0 rather than being skipped, which keeps the loop straight.
+        if (mask.empty())
         {
-            const auto dx = (float) column + 0.5f - cx;
-            const auto d2 = dx * dx + dy * dy;
-            if (d2 >= hh)
-                continue;
-            const auto fall = 1.0f - std::sqrt (d2) * inverseH;
-            const auto weight = fall * fall * (weightRow != nullptr ? weightRow[column] : 1.0f);
-            cell[0] += weight * kr;
-            cell[1] += weight * kg;
-            cell[2] += weight * kb;
+            for (int i = 0; i <= last - first; ++i)
+            {
+                const auto dx = x0 + (float) i;
+                const auto fall = std::max (0.0f, 1.0f - std::sqrt (dx * dx + dy2) * inverseH);
+                const auto weight = fall * fall;
+                r[first + i] += weight * kr;
+                g[first + i] += weight * kg;
+                b[first + i] += weight * kb;
+            }
+        }
+        else
+        {
+            const auto* m = mask.data() + offset;
+            for (int i = 0; i <= last - first; ++i)
+            {
+                const auto dx = x0 + (float) i;
+                const auto fall = std::max (0.0f, 1.0f - std::sqrt (dx * dx + dy2) * inverseH);
+                const auto weight = fall * fall * m[first + i];
+                r[first + i] += weight * kr;
+                g[first + i] += weight * kg;
+                b[first + i] += weight * kb;
+            }
         }
     }
 }
@@ -158,7 +188,7 @@ void GlowGrid::splatWithCore (float x, float y, float radius, GlowColour colour,
 
 void GlowGrid::resolve() noexcept
 {
-    if (light.empty())
+    if (width == 0)
         return;
 
     // A persistent grid fades everywhere at once; once it is dark and nothing new came, it stays as it is.
@@ -171,6 +201,7 @@ void GlowGrid::resolve() noexcept
     rows.x0 = std::min (drawn.x0, drawnBefore.x0);
     rows.x1 = std::max (drawn.x1, drawnBefore.x1);
     changed = rows.toRectangle();
+    std::fill (tileChanged.begin(), tileChanged.end(), (uint8_t) 0);
 
     bool anyLit = false;
     if (! rows.isEmpty())
@@ -180,45 +211,63 @@ void GlowGrid::resolve() noexcept
 
         for (int row = rows.y0; row <= rows.y1; ++row)
         {
-            const auto first = std::min (spanMin[(size_t) row], spanMinBefore[(size_t) row]);
-            const auto last = std::max (spanMax[(size_t) row], spanMaxBefore[(size_t) row]);
-            if (first > last)
-                continue;
+            auto* out = reinterpret_cast<uint32_t*> (pixels.getLinePointer (row));
+            const auto offset = (size_t) (row * width);
+            auto* r = planes[0].data() + offset;
+            auto* g = planes[1].data() + offset;
+            auto* b = planes[2].data() + offset;
+            const auto* q8 = dither.data() + offset;
+            const auto spans = (size_t) (row * tilesAcross);
 
-            auto* out = reinterpret_cast<uint32_t*> (pixels.getLinePointer (row)) + first;
-            auto* cell = light.data() + (size_t) (row * width + first) * 3;
-            const auto rowHash = (uint32_t) row * 1387841383u;
-
-            for (int column = first; column <= last; ++column, cell += 3, ++out)
+            for (int tile = 0; tile < tilesAcross; ++tile)
             {
-                const auto r = cell[0], g = cell[1], b = cell[2];
-                if (r == 0.0f && g == 0.0f && b == 0.0f)
-                {
-                    *out = 0;
+                const auto first = std::min (spanMin[spans + (size_t) tile], spanMinBefore[spans + (size_t) tile]);
+                const auto last = std::max (spanMax[spans + (size_t) tile], spanMaxBefore[spans + (size_t) tile]);
+                if (first > last)
                     continue;
+                tileChanged[(size_t) ((row / kTileHeight) * tilesAcross + tile)] = 1;
+
+                // Straight-line code, so that the compiler can do several cells at once.
+                int litCells = 0;
+                for (int i = first; i <= last; ++i)
+                {
+                    const auto cr = r[i], cg = g[i], cb = b[i];
+                    const auto tr = cr / (cr + 1.0f), tg = cg / (cg + 1.0f), tb = cb / (cb + 1.0f);
+                    const auto brightest = std::max (tr, std::max (tg, tb));
+                    const auto q = (float) q8[i] * (1.2f / 255.0f) - 0.6f;
+                    // Each channel stays at or below alpha: same dither, same clamp, smaller value. A channel
+                    // without light takes no dither.
+                    const auto level = [q] (float t) { return t > 0.0f ? std::min (std::max (255.0f * t + q, 0.0f), 255.0f) : 0.0f; };
+                    const auto alpha = level (brightest), red = level (tr), green = level (tg), blue = level (tb);
+                    out[i] = ((uint32_t) (int) (alpha + 0.5f) << 24) | ((uint32_t) (int) (red + 0.5f) << 16)
+                             | ((uint32_t) (int) (green + 0.5f) << 8) | (uint32_t) (int) (blue + 0.5f);
+                    litCells += brightest > 0.0f ? 1 : 0;
+
+                    const auto fr = cr * keep, fg = cg * keep, fb = cb * keep;
+                    r[i] = fr < kDarkLight ? 0.0f : fr;
+                    g[i] = fg < kDarkLight ? 0.0f : fg;
+                    b[i] = fb < kDarkLight ? 0.0f : fb;
                 }
-                anyLit = true;
-
-                // A fixed per-cell dither against banding in the dark gradients.
-                const auto hash = ((uint32_t) column * 500282233u + rowHash) >> 24;
-                const auto q = ((float) hash / 255.0f - 0.5f) * 1.2f;
-
-                const auto tr = r / (r + 1.0f), tg = g / (g + 1.0f), tb = b / (b + 1.0f);
-                const auto alpha = juce::jlimit (0.0f, 255.0f, 255.0f * std::max ({ tr, tg, tb }) + q);
-                const auto channel = [alpha, q] (float t)
-                { return t > 0.0f ? std::min (juce::jlimit (0.0f, 255.0f, 255.0f * t + q), alpha) : 0.0f; };
-
-                *out = juce::PixelARGB (toByte (alpha), toByte (channel (tr)), toByte (channel (tg)), toByte (channel (tb)))
-                           .getNativeARGB();
-
-                const auto fr = r * keep, fg = g * keep, fb = b * keep;
-                cell[0] = fr < kDarkLight ? 0.0f : fr;
-                cell[1] = fg < kDarkLight ? 0.0f : fg;
-                cell[2] = fb < kDarkLight ? 0.0f : fb;
+                anyLit = anyLit || litCells > 0;
             }
         }
     }
     lit = anyLit;
+
+    // Runs of changed tiles, row of tiles by row of tiles.
+    regions.clear();
+    for (int tileRow = 0; tileRow < tilesDown; ++tileRow)
+        for (int tile = 0; tile < tilesAcross; ++tile)
+        {
+            if (tileChanged[(size_t) (tileRow * tilesAcross + tile)] == 0)
+                continue;
+            const auto start = tile;
+            while (tile + 1 < tilesAcross && tileChanged[(size_t) (tileRow * tilesAcross + tile + 1)] != 0)
+                ++tile;
+            regions.push_back (juce::Rectangle<int>::leftTopRightBottom (start * kTileWidth, tileRow * kTileHeight,
+                                                                         (tile + 1) * kTileWidth, (tileRow + 1) * kTileHeight)
+                                   .getIntersection (allCells()));
+        }
 
     // This frame's drawing becomes the previous frame's.
     std::swap (spanMin, spanMinBefore);

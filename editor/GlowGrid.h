@@ -3,6 +3,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -60,18 +61,22 @@ public:
     void splat (float x, float y, float radius, GlowColour colour, float intensity) noexcept;
     void splatWithCore (float x, float y, float radius, GlowColour colour, float intensity) noexcept;
 
-    // For the large shaded layers that add light to every cell of a region themselves: the light
-    // (red, green, blue per cell, row after row) and the region to count as drawn this frame.
-    float* lightData() noexcept { return light.data(); }
+    // For the large shaded layers that add light to every cell of a region themselves: one plane per
+    // channel (0 red, 1 green, 2 blue; row after row), and the region to count as drawn this frame.
+    float* lightPlane (int channel) noexcept { return planes[(size_t) channel].data(); }
+    const float* lightPlane (int channel) const noexcept { return planes[(size_t) channel].data(); }
     void markDrawn (juce::Rectangle<int> cells) noexcept;
 
     // Writes this frame's light into the image and starts the next frame.
     void resolve() noexcept;
     DirtyImage dirtyImage() const;
 
-    // The cells whose pixels the last resolve rewrote (drawn this frame or the frame before), for a
-    // compositor that keeps its own resampled copy of the image up to date.
+    // What the last resolve rewrote (cells drawn this frame or the frame before), for a compositor that
+    // keeps its own resampled copy of the image: the bounds, and the same as a few rectangles of whole
+    // tiles (kTileWidth x kTileHeight cells, clipped to the grid) that leave the dark gaps out.
+    static constexpr int kTileWidth = 64, kTileHeight = 16;
     juce::Rectangle<int> changedCells() const noexcept { return changed; }
+    const std::vector<juce::Rectangle<int>>& changedRegions() const noexcept { return regions; }
     // A cell rectangle in view coordinates.
     juce::Rectangle<float> viewArea (juce::Rectangle<int> cellArea) const noexcept;
 
@@ -83,8 +88,6 @@ public:
     int getHeight() const noexcept { return height; }
     juce::Rectangle<int> allCells() const noexcept { return { 0, 0, width, height }; }
 
-    // Per cell: red, green, blue.
-    const float* accumulators() const noexcept { return light.data(); }
     float maskAt (int column, int row) const noexcept { return mask.empty() ? 1.0f : mask[(size_t) (row * width + column)]; }
 
     // The centre of a cell relative to the vael centre.
@@ -112,7 +115,8 @@ private:
     int width = 0, height = 0;
     int version = 0;
 
-    std::vector<float> light; // three per cell
+    std::array<std::vector<float>, 3> planes; // red, green, blue light per cell
+    std::vector<uint8_t> dither; // a fixed per-cell hash
     std::vector<float> mask; // empty without a mask: every cell weighs 1
     juce::Image image;
 
@@ -130,10 +134,14 @@ private:
         }
     };
 
-    // This frame's drawn cells, and what the previous frame drew, as bounds and per-row spans.
+    // This frame's drawn cells, and what the previous frame drew, as bounds and as spans per row within
+    // each tile column, so that lights far apart on one row do not make the dark between them dirty.
     Bounds drawn, drawnBefore;
+    int tilesAcross = 0, tilesDown = 0;
+    std::vector<int> spanMin, spanMax, spanMinBefore, spanMaxBefore; // [row * tilesAcross + tile column]
+    std::vector<uint8_t> tileChanged;
+    std::vector<juce::Rectangle<int>> regions;
     juce::Rectangle<int> changed;
-    std::vector<int> spanMin, spanMax, spanMinBefore, spanMaxBefore;
     bool lit = false; // the last resolve wrote at least one pixel with light
 
     void markSpan (int row, int first, int last) noexcept;

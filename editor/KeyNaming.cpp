@@ -184,21 +184,25 @@ KeyState readKeyState (const VaelProcessor& processor, const UiSnapshot& snapsho
 
 void writeNotePicks (VaelProcessor& processor, int mask, int scale)
 {
-    auto* picksFor = processor.parameters.getParameter ("picksFor");
-    if (picksFor == nullptr)
+    if (processor.parameters.getParameter ("picksFor") == nullptr)
         return;
+
+    const auto write = [&processor] (const juce::String& id, int plainValue)
+    {
+        if (auto* parameter = processor.parameters.getParameter (id))
+            writeNormalised (*parameter, parameter->convertTo0to1 ((float) plainValue));
+    };
 
     if (mask >= 1)
     {
         for (int i = 0; i < VaelParameters::kNumPicks; ++i)
-            if (auto* pick = processor.parameters.getParameter (VaelParameters::pickId (i)))
-                writeNormalised (*pick, (mask >> i) & 1 ? 1.0f : 0.0f);
-        writeNormalised (*picksFor, picksFor->convertTo0to1 ((float) (scale + 1)));
+            write (VaelParameters::pickId (i), (mask >> i) & 1);
+        write ("picksFor", scale + 1);
     }
     else
     {
         // The picks keep their values; without "picksFor" they no longer count.
-        writeNormalised (*picksFor, picksFor->convertTo0to1 (0.0f));
+        write ("picksFor", 0);
     }
 }
 

@@ -2,7 +2,6 @@
 #include "KeyPicker.h"
 
 #include "Drawing.h"
-#include "ParameterGesture.h"
 #include "family/Fonts.h"
 #include "ScaleTable.h"
 #include "processor/Parameters.h"
@@ -30,20 +29,6 @@ const char* const kAllNotesText = "All notes: whatever you play rings";
 const char* const kAutoText = "AUTO: find it by listening";
 } // namespace
 
-// A parameter the card writes, with the attachment it writes through.
-struct KeyPicker::Attached
-{
-    Attached (juce::RangedAudioParameter& p, juce::Component& owner)
-        : parameter (p), attachment (p, [&owner] (float) { owner.repaint(); })
-    {
-    }
-
-    void write (float plainValue) { writePlain (attachment, parameter, plainValue); }
-
-    juce::RangedAudioParameter& parameter;
-    juce::ParameterAttachment attachment;
-};
-
 KeyPicker::KeyPicker (juce::AudioProcessorValueTreeState& parameterState, juce::Rectangle<int> anchorArea, int root,
                       int scale, bool autoOn)
     : state (parameterState),
@@ -52,11 +37,11 @@ KeyPicker::KeyPicker (juce::AudioProcessorValueTreeState& parameterState, juce::
       chosenScale (juce::jlimit (0, ScaleTable::kNumScales - 1, scale)),
       chosenAuto (autoOn)
 {
-    const auto attach = [this] (const char* id) -> std::unique_ptr<Attached>
+    const auto attach = [this] (const char* id) -> std::unique_ptr<BoundParameter>
     {
-        if (auto* parameter = state.getParameter (id))
-            return std::make_unique<Attached> (*parameter, *this);
-        return nullptr;
+        if (state.getParameter (id) == nullptr)
+            return nullptr;
+        return std::make_unique<BoundParameter> (state, id, [this] { repaint (card); });
     };
     keyRoot = attach ("keyRoot");
     keyScale = attach ("keyScale");
@@ -95,16 +80,25 @@ void KeyPicker::resized()
 }
 
 //==============================================================================
-void KeyPicker::mouseMove (const juce::MouseEvent& event)
+juce::Rectangle<int> KeyPicker::hoverTargetAt (juce::Point<int> point) const
 {
-    mousePosition = event.getPosition();
-    repaint();
+    for (int pc = 0; pc < 12; ++pc)
+        if (rootCellBounds (pc).contains (point))
+            return rootCellBounds (pc);
+    for (int option = kAllNotesOption; option <= kAutoOption; ++option)
+        if (optionBounds (option).contains (point))
+            return optionBounds (option);
+    return {};
 }
 
-void KeyPicker::mouseExit (const juce::MouseEvent&)
+// The card covers the whole content, which is not drawn again for a move of the mouse across it.
+void KeyPicker::mouseMove (const juce::MouseEvent& event) { hovered.moveTo (*this, hoverTargetAt (event.getPosition())); }
+
+void KeyPicker::mouseExit (const juce::MouseEvent&) { hovered.moveTo (*this, {}); }
+
+void KeyPicker::write (BoundParameter& parameter, int plainValue)
 {
-    mousePosition.reset();
-    repaint();
+    parameter.setNormalisedAsGesture (parameter.normalisedFor ((float) plainValue));
 }
 
 void KeyPicker::mouseUp (const juce::MouseEvent& event)
@@ -123,8 +117,8 @@ void KeyPicker::mouseUp (const juce::MouseEvent& event)
             // A root sounds at once; the card stays open for the scale.
             chosenRoot = pc;
             rootClicked = true;
-            keyRoot->write ((float) pc);
-            repaint();
+            write (*keyRoot, pc);
+            repaint (card);
             return;
         }
 
@@ -140,7 +134,7 @@ void KeyPicker::choose (int option)
 {
     if (option == kAutoOption)
     {
-        keyAuto->write (1.0f);
+        write (*keyAuto, 1);
         chosenAuto = true;
     }
     else
@@ -149,9 +143,9 @@ void KeyPicker::choose (int option)
         if (option != chosenScale)
             resetPicks();
         if (option != kAllNotesOption)
-            keyRoot->write ((float) chosenRoot);
-        keyScale->write ((float) option);
-        keyAuto->write (0.0f);
+            write (*keyRoot, chosenRoot);
+        write (*keyScale, option);
+        write (*keyAuto, 0);
         chosenScale = option;
         chosenAuto = false;
     }
@@ -163,7 +157,7 @@ void KeyPicker::choose (int option)
 void KeyPicker::resetPicks()
 {
     if (picksFor != nullptr)
-        picksFor->write (0.0f);
+        write (*picksFor, 0);
 }
 
 bool KeyPicker::keyPressed (const juce::KeyPress& key)
@@ -180,11 +174,6 @@ bool KeyPicker::keyPressed (const juce::KeyPress& key)
 }
 
 //==============================================================================
-bool KeyPicker::isHovered (juce::Rectangle<int> area) const
-{
-    return mousePosition.has_value() && area.contains (*mousePosition);
-}
-
 void KeyPicker::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 0x59));
@@ -229,13 +218,13 @@ void KeyPicker::paintRootCells (juce::Graphics& g) const
         const auto x = (float) cell.getX();
         const auto y = (float) cell.getY();
         const bool selected = keyIsChosen && pc == chosenRoot;
-        const bool hovered = isHovered (cell);
+        const bool underMouse = hovered.is (cell);
         const auto noteColour = pitchClassColour (pc);
 
-        g.setColour (selected ? noteColour.withAlpha ((juce::uint8) 0x38) : (hovered ? Colours::cellHover : Colours::cell));
+        g.setColour (selected ? noteColour.withAlpha ((juce::uint8) 0x38) : (underMouse ? Colours::cellHover : Colours::cell));
         g.fillRoundedRectangle (x + 2.0f, y + 2.0f, 32.0f, 30.0f, kCellCorner);
         g.setColour (selected ? noteColour.withAlpha ((juce::uint8) 0xcc)
-                              : Colours::cellLine.brighter (hovered ? 0.4f : 0.15f));
+                              : Colours::cellLine.brighter (underMouse ? 0.4f : 0.15f));
         g.drawRoundedRectangle (x + 2.5f, y + 2.5f, 31.0f, 29.0f, kCellCorner, 1.0f);
 
         g.setColour (selected ? Colours::white : Colours::text.withAlpha ((juce::uint8) 0xd9));
@@ -246,16 +235,16 @@ void KeyPicker::paintRootCells (juce::Graphics& g) const
 void KeyPicker::paintOption (juce::Graphics& g, int option, const juce::String& text, bool selected) const
 {
     const auto area = optionBounds (option);
-    const bool hovered = isHovered (area);
+    const bool underMouse = hovered.is (area);
 
-    if (selected || hovered)
+    if (selected || underMouse)
     {
         g.setColour (selected ? Colours::selection.withAlpha ((juce::uint8) 0x24) : Colours::cellHover);
         g.fillRoundedRectangle (area.toFloat().reduced (2.0f), kCellCorner);
     }
 
     g.setFont (tovu::uiFont (11.5f, selected ? 2 : 0));
-    g.setColour (selected ? Colours::selection : (hovered ? Colours::text : Colours::text.withAlpha ((juce::uint8) 0xcc)));
+    g.setColour (selected ? Colours::selection : (underMouse ? Colours::text : Colours::text.withAlpha ((juce::uint8) 0xcc)));
     g.drawText (text, area.reduced (10, 0), juce::Justification::centredLeft, true);
 }
 } // namespace VaelUI

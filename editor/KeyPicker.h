@@ -1,11 +1,13 @@
 // The pop-up card on which the key is chosen by hand: a root, then a scale, "All notes" or AUTO.
 #pragma once
 
+#include "BoundParameter.h"
+#include "HoveredArea.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace VaelUI
 {
@@ -38,11 +40,10 @@ public:
     static constexpr int kAutoOption = 9;
 
 private:
-    struct Attached;
-
     void choose (int option);
     void resetPicks();
-    bool isHovered (juce::Rectangle<int> area) const;
+    void write (BoundParameter& parameter, int plainValue);
+    juce::Rectangle<int> hoverTargetAt (juce::Point<int> point) const;
     void paintRootCells (juce::Graphics& g) const;
     void paintOption (juce::Graphics& g, int option, const juce::String& text, bool selected) const;
 
@@ -54,8 +55,8 @@ private:
     bool chosenAuto = false;
     bool rootClicked = false;
 
-    std::unique_ptr<Attached> keyRoot, keyScale, keyAuto, picksFor; // picksFor is null in the Pedal edition
-    std::optional<juce::Point<int>> mousePosition;
+    std::unique_ptr<BoundParameter> keyRoot, keyScale, keyAuto, picksFor; // picksFor is null in the Pedal edition
+    HoveredArea hovered; // a root cell or an option row
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyPicker)
 };

@@ -1,4 +1,4 @@
-// Parameter writes as the editor makes them: one complete change gesture, skipped when the change is too small to matter.
+// A parameter write without a control: one complete change gesture, skipped when the change is too small to matter.
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,17 +19,6 @@ inline bool writeNormalised (juce::RangedAudioParameter& parameter, float normal
     parameter.beginChangeGesture();
     parameter.setValueNotifyingHost (normalised);
     parameter.endChangeGesture();
-    return true;
-}
-
-/** Sets a plain value, snapped to the parameter's range, through its attachment as one complete gesture;
-    returns whether it wrote. */
-inline bool writePlain (juce::ParameterAttachment& attachment, const juce::RangedAudioParameter& parameter, float plain)
-{
-    const auto snapped = parameter.getNormalisableRange().snapToLegalValue (plain);
-    if (std::abs (parameter.getValue() - parameter.convertTo0to1 (snapped)) < kMinimumNormalisedChange)
-        return false;
-    attachment.setValueAsCompleteGesture (snapped);
     return true;
 }
 } // namespace VaelUI

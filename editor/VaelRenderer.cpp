@@ -123,13 +123,30 @@ void VaelSimulation::renderHalo (float brightness)
 
     const auto colour = bodyColour();
     const auto r = colour.r / 255.0f, g = colour.g / 255.0f, b = colour.b / 255.0f;
-    auto* light = grid.lightData();
-    for (size_t i = 0; i < cells; ++i, light += 3)
+    auto* red = grid.lightPlane (0);
+    auto* green = grid.lightPlane (1);
+    auto* blue = grid.lightPlane (2);
+    const auto* density = grid.shapeA.data();
+    if (band)
     {
-        const auto w = h * grid.shapeA[i] + (band ? grid.shapeB[i] * haloTable[angle[i]] : 0.0f);
-        light[0] += r * w;
-        light[1] += g * w;
-        light[2] += b * w;
+        const auto* rim = grid.shapeB.data();
+        for (size_t i = 0; i < cells; ++i)
+        {
+            const auto w = h * density[i] + rim[i] * haloTable[angle[i]];
+            red[i] += r * w;
+            green[i] += g * w;
+            blue[i] += b * w;
+        }
+    }
+    else
+    {
+        for (size_t i = 0; i < cells; ++i)
+        {
+            const auto w = h * density[i];
+            red[i] += r * w;
+            green[i] += g * w;
+            blue[i] += b * w;
+        }
     }
     grid.markDrawn (grid.allCells());
 }
@@ -194,15 +211,32 @@ void VaelSimulation::renderBody (float brightness)
     const auto lit = body.towardWhite (0.12f);
     const auto br = body.r / 255.0f, bg = body.g / 255.0f, bb = body.b / 255.0f;
     const auto lr = lit.r / 255.0f, lg = lit.g / 255.0f, lb = lit.b / 255.0f;
-    const auto fill = swelling ? G : 0.0f;
-    auto* light = grid.lightData();
-    for (size_t i = 0; i < cells; ++i, light += 3)
+    auto* red = grid.lightPlane (0);
+    auto* green = grid.lightPlane (1);
+    auto* blue = grid.lightPlane (2);
+    const auto* sphere = grid.shapeA.data();
+    if (swelling)
     {
-        const auto w = s * grid.shapeA[i] + fill * grid.shapeB[i];
-        const auto e = swelling ? grid.shapeC[i] * edgeTable[angle[i]] : 0.0f;
-        light[0] += br * w + lr * e;
-        light[1] += bg * w + lg * e;
-        light[2] += bb * w + lb * e;
+        const auto* fill = grid.shapeB.data();
+        const auto* edge = grid.shapeC.data();
+        for (size_t i = 0; i < cells; ++i)
+        {
+            const auto w = s * sphere[i] + G * fill[i];
+            const auto e = edge[i] * edgeTable[angle[i]];
+            red[i] += br * w + lr * e;
+            green[i] += bg * w + lg * e;
+            blue[i] += bb * w + lb * e;
+        }
+    }
+    else
+    {
+        for (size_t i = 0; i < cells; ++i)
+        {
+            const auto w = s * sphere[i];
+            red[i] += br * w;
+            green[i] += bg * w;
+            blue[i] += bb * w;
+        }
     }
 
     // Only the disc holds light.

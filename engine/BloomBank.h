@@ -17,6 +17,10 @@ public:
     static constexpr int kPaddedResonators = (kMaxResonators + kLanes - 1) / kLanes * kLanes;
     static constexpr int32_t kLowestNote = 48;
     static constexpr int32_t kHighestNote = 96;
+    // A redesign or a new key moves the output and pan gains there over this time instead of stepping them.
+    static constexpr float kGainGlideSeconds = 0.02f;
+    // A note that a new key drops fades out over this time instead of ending in one sample.
+    static constexpr float kDropFadeSeconds = 0.03f;
 
     // One array per field, so the per-sample loop runs four resonators at a time.
     struct Resonators
@@ -51,9 +55,12 @@ public:
     // The note of the resonator with the most energy, or -1 when the bank is silent.
     int32_t loudestNote() const noexcept;
 
-    // Resonators 0 .. count - 1 are in use.
+    // Resonators 0 .. count - 1 are in use. Behind them, from the next whole vector on, the notes the
+    // last key changes dropped ring out their fades.
     Resonators resonators;
     int32_t count = 0;
+
+    int32_t fadingNotes() const noexcept { return fadingCount; }
 
     // Set by the engine each block.
     bool frozen = false;
@@ -66,6 +73,13 @@ private:
     void redesign() noexcept;
     void stepPickGains() noexcept;
     void runResonators (float e, float n, float& left, float& right) noexcept;
+    void startGainGlide() noexcept;
+    void glideGains() noexcept;
+    // Moves resonator `from` of `source` (with its fade step) behind the ones in use, to fade out.
+    void keepFading (const Resonators& source, size_t from, float step) noexcept;
+    void fadeDropped (float& left, float& right) noexcept;
+    void clearFading() noexcept;
+    void silenceLane (size_t lane) noexcept;
 
     float fs = 48000.0f;
     int32_t builtRoot = -1;
@@ -84,4 +98,17 @@ private:
     // 1 where classMask lets the resonator's class sound, for the classMask in wantBuiltFor.
     alignas (16) Resonators::Lanes<float> want {};
     int32_t wantBuiltFor = -1;
+
+    // The designed output and pan gains, and the per-sample steps that reach them.
+    struct GainGlide
+    {
+        alignas (16) Resonators::Lanes<float> gain {}, panLeft {}, panRight {};
+    };
+    GainGlide gainTarget, gainStep;
+    int32_t gainGlideRemaining = 0;
+
+    // The dropped notes: lanes fadeBegin .. fadeBegin + fadingCount - 1, whose pickGain falls by fadeStep.
+    alignas (16) Resonators::Lanes<float> fadeStep {};
+    int32_t fadeBegin = 0;
+    int32_t fadingCount = 0;
 };

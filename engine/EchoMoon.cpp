@@ -23,8 +23,10 @@ void EchoMoon::prepare (float sampleRate)
     delayRing.line.prepare (12 + (int32_t) (kMaxDelaySeconds * rate));
     smearRing.line.prepare ((int32_t) (kSmearSeconds * rate) + 4);
     delayInitialised = false;
-    currentDelay = targetDelay = 0.5f * rate;
-    delaySmoothing = vael::smootherCoefficient (0.3f, rate);
+    currentDelay = targetDelay = approachDelay = 0.5f * rate;
+    // Each of the two stages takes half of the delay glide's 0.3 s.
+    delaySmoothing = vael::smootherCoefficient (0.15f, rate);
+    glideSamples = (int32_t) (vael::kMoonSettingGlideSeconds * rate);
     loopLowPass.setCutoff (4200.0f, rate);
     loopHighPass.setCutoff (160.0f, rate);
     smearHighPass.coefficient = loopHighPass.coefficient;
@@ -43,6 +45,17 @@ void EchoMoon::reset() noexcept
     samplesSincePulse = 1.0e9f;
     lfoCounter = 0;
     resting = false;
+    for (auto* glide : { &amountGlide, &unwindGlide, &feedbackGlide, &massiveGlide })
+        glide->settle();
+    glideSettings();
+}
+
+void EchoMoon::glideSettings() noexcept
+{
+    amount = amountGlide.next();
+    unwindAmount = unwindGlide.next();
+    feedback = feedbackGlide.next();
+    massive = massiveGlide.next();
 }
 
 void EchoMoon::setParameters (float newAmount, int timeIndex, double bpm, double barQuarters) noexcept
@@ -56,9 +69,10 @@ void EchoMoon::setParameters (float newAmount, int timeIndex, double bpm, double
     lastBarQuarters = barQuarters;
 
     unwind = timeIndex == kUnwindIndex;
-    amount = unwind ? 0.0f : newAmount;
-    unwindAmount = unwind ? newAmount : 0.0f;
-    feedback = 0.18f + 0.55f * newAmount;
+    amountGlide.setTarget (unwind ? 0.0f : newAmount, glideSamples);
+    unwindGlide.setTarget (unwind ? newAmount : 0.0f, glideSamples);
+    feedbackGlide.setTarget (0.18f + 0.55f * newAmount, glideSamples);
+    glideSettings();
 
     const float beat = vael::beatSeconds (bpm);
     if (! unwind)
@@ -67,7 +81,7 @@ void EchoMoon::setParameters (float newAmount, int timeIndex, double bpm, double
         targetDelay = std::min (beats * beat, kMaxDelaySeconds) * rate;
         if (! delayInitialised)
         {
-            currentDelay = targetDelay;
+            currentDelay = approachDelay = targetDelay;
             delayInitialised = true;
         }
     }
@@ -131,7 +145,7 @@ void EchoMoon::smear (float& left, float& right, float& level) noexcept
     right += vael::softClip (smearHighPass.highPass (sumR) * g);
     level = std::max (level, sumAbs * g);
 
-    if (unwindAmount > vael::kMoonRestAmount)
+    if (unwindAmount > vael::kMoonRestAmount && unwindGlide.target > vael::kMoonRestAmount)
     {
         heldUnwindAmount = unwindAmount;
         smearHold = (int32_t) (kSmearSeconds * rate);
@@ -145,6 +159,8 @@ void EchoMoon::smear (float& left, float& right, float& level) noexcept
 void EchoMoon::process (float input, float& left, float& right) noexcept
 {
     phase = vael::wrapRadians (phase - (double) (rotationRate * focus));
+    if (amountGlide.gliding() || unwindGlide.gliding() || feedbackGlide.gliding() || massiveGlide.gliding())
+        glideSettings();
 
     if (amount <= vael::kMoonRestAmount && unwindAmount <= vael::kMoonRestAmount && levelFast < vael::kMoonRestLevel)
     {
@@ -154,7 +170,9 @@ void EchoMoon::process (float input, float& left, float& right) noexcept
     if (resting)
         wake();
 
-    currentDelay += (targetDelay - currentDelay) * delaySmoothing;
+    // Two smoothing stages: the repitch of a new time starts gently instead of with a jump in speed.
+    approachDelay += (targetDelay - approachDelay) * delaySmoothing;
+    currentDelay += (approachDelay - currentDelay) * delaySmoothing;
     const float read = delayRing.read (currentDelay);
 
     // The loop filters act only on the feedback; the output is the plain delay read.
@@ -177,7 +195,8 @@ void EchoMoon::process (float input, float& left, float& right) noexcept
     left += read * gainLeft;
     right += rightSource * gainRight;
 
-    if (amount > vael::kMoonRestAmount)
+    // Switched off, the loop rings out at the gain it had, while the input alone fades.
+    if (amount > vael::kMoonRestAmount && amountGlide.target > vael::kMoonRestAmount)
         heldAmount = amount;
 
     smearRing.write (input);

@@ -27,7 +27,8 @@ public:
 
     // Written by the engine each block.
     float focus = 1.0f;
-    float massive = 0.0f;
+    // "massive" clamped to 0..1; a new value glides in.
+    void setMassive (float m) noexcept { massiveGlide.setTarget (m, glideSamples); }
 
     // Read by the display.
     double phase = 0.0; // radians, turning backwards
@@ -37,7 +38,8 @@ public:
     float getCurrentDelay() const noexcept { return currentDelay; }
     int getTapCount() const noexcept { return tapCount; }
     float getTapTime (int tap) const noexcept { return tapTime[(size_t) tap]; }
-    float getFeedback() const noexcept { return feedback; }
+    // The feedback the settings ask for (the loop reaches it within the setting glide).
+    float getFeedback() const noexcept { return feedbackGlide.target; }
 
 private:
     // A ring whose samples from before the moon last woke read as silence, so nothing old is replayed.
@@ -68,11 +70,13 @@ private:
     void wake() noexcept;
     void updatePan() noexcept;
     void smear (float& left, float& right, float& level) noexcept;
+    void glideSettings() noexcept;
 
     float rate = 48000.0f;
     Ring delayRing;
     float delaySmoothing = 1.0f;
     float currentDelay = 24000.0f, targetDelay = 24000.0f;
+    float approachDelay = 24000.0f; // the first of the two smoothing stages
     OnePole loopLowPass, loopHighPass;
     float amount = 0.0f;
     float feedback = 0.18f;
@@ -93,6 +97,11 @@ private:
     bool delayInitialised = false;
     bool resting = false;
     float unwindAmount = 0.0f, heldUnwindAmount = 0.0f;
+    float massive = 0.0f;
+    // amount, unwindAmount, feedback and massive follow these; the first settings after prepare or
+    // reset are taken at once.
+    LinearGlide amountGlide, unwindGlide, feedbackGlide, massiveGlide;
+    int32_t glideSamples = 960;
     float levelSlow = 0.0f;
     float samplesSincePulse = 1.0e9f;
 };

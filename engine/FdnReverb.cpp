@@ -59,6 +59,9 @@ void FdnReverb::reset() noexcept
         chain.clear();
     dampingState.fill (0.0f);
     startModulation();
+    // Silence has no taps to slide: the lengths go straight to where the settings put them.
+    length = lengthTarget;
+    glideRemaining = 0;
 }
 
 void FdnReverb::startModulation() noexcept
@@ -78,18 +81,38 @@ void FdnReverb::setParameters (const Settings& newSettings) noexcept
         && newSettings.size == settings.size)
         return;
     settings = newSettings;
+    const bool first = dirty;
     dirty = false;
 
     const float scale = kMinSizeScale + (1.0f - kMinSizeScale) * std::clamp (settings.size, 0.0f, 1.0f);
     const float decaySamples = std::max (settings.decaySeconds, kMinDecaySeconds) * fs;
     const float coefficient = vael::cutoffCoefficient (kDarkCutoffHz + kCutoffRangeHz * std::clamp (settings.brightness, 0.0f, 1.0f), fs);
+    const auto glideSamples = std::max ((int32_t) (kLengthGlideSeconds * fs), 1);
+    bool lengthsMove = false;
     for (int i = 0; i < kNumLines; ++i)
     {
-        length[(size_t) i] = scale * baseLength[(size_t) i];
+        const auto line = (size_t) i;
+        lengthTarget[line] = scale * baseLength[line];
+        lengthStep[line] = (lengthTarget[line] - length[line]) / (float) glideSamples;
+        lengthsMove = lengthsMove || lengthTarget[line] != length[line];
         // The loop gain that makes each pass through this line fall 60 dB per decay time.
-        feedbackGain[(size_t) i] = std::pow (10.0f, -3.0f * length[(size_t) i] / decaySamples);
-        dampingCoefficient[(size_t) i] = coefficient;
+        feedbackGain[line] = std::pow (10.0f, -3.0f * lengthTarget[line] / decaySamples);
+        dampingCoefficient[line] = coefficient;
     }
+    if (first)
+        length = lengthTarget;
+    glideRemaining = first || ! lengthsMove ? 0 : glideSamples;
+}
+
+void FdnReverb::glideLengths() noexcept
+{
+    if (--glideRemaining == 0)
+    {
+        length = lengthTarget;
+        return;
+    }
+    for (size_t first = 0; first < (size_t) kNumLines; first += 4)
+        _mm_store_ps (&length[first], _mm_add_ps (_mm_load_ps (&length[first]), _mm_load_ps (&lengthStep[first])));
 }
 
 void FdnReverb::updateModulation() noexcept
@@ -114,6 +137,8 @@ void FdnReverb::process (float inLeft, float inRight, float& outLeft, float& out
         modulationCountdown = kModulationInterval;
         updateModulation();
     }
+    if (glideRemaining > 0)
+        glideLengths();
 
     // Lines 0..3 in the low register, 4..7 in the high one.
     const auto& l = lines;

@@ -12,6 +12,8 @@ class FdnReverb
 public:
     static constexpr int kNumLines = 8;
     static constexpr float kReferenceRate = 48000.0f;
+    // A new size moves the line lengths there over this time, so the taps slide instead of jumping.
+    static constexpr float kLengthGlideSeconds = 0.05f;
 
     struct Settings
     {
@@ -24,12 +26,15 @@ public:
     void prepare (float sampleRate);
     // Silences the sound; the settings stay.
     void reset() noexcept;
-    // Recomputes the per-line values only when a setting changed (or after prepare).
+    // Recomputes the per-line values only when a setting changed (or after prepare). The first settings
+    // after prepare take the line lengths at once; later ones glide them there.
     void setParameters (const Settings& settings) noexcept;
     void process (float inLeft, float inRight, float& outLeft, float& outRight) noexcept;
 
     const Settings& getSettings() const noexcept { return settings; }
-    float getLineLength (int line) const noexcept { return length[(size_t) line]; }
+    // The length the settings ask for, and the one the line reads at now (they differ while gliding).
+    float getLineLength (int line) const noexcept { return lengthTarget[(size_t) line]; }
+    float getCurrentLineLength (int line) const noexcept { return length[(size_t) line]; }
     float getFeedbackGain (int line) const noexcept { return feedbackGain[(size_t) line]; }
     float getDampingCoefficient() const noexcept { return dampingCoefficient[0]; }
     const DelayLine& getLine (int line) const noexcept { return lines[(size_t) line]; }
@@ -37,12 +42,16 @@ public:
 private:
     void startModulation() noexcept;
     void updateModulation() noexcept;
+    void glideLengths() noexcept;
 
     float fs = kReferenceRate;
     std::array<DelayLine, kNumLines> lines;
     std::array<float, kNumLines> baseLength {};
     // The per-line values are arrays of their own, so the eight lines run in two SSE registers.
     alignas (16) std::array<float, kNumLines> length {};
+    alignas (16) std::array<float, kNumLines> lengthStep {};
+    std::array<float, kNumLines> lengthTarget {};
+    int32_t glideRemaining = 0; // samples until length reaches lengthTarget
     alignas (16) std::array<float, kNumLines> feedbackGain {};
     // One one-pole low-pass per line.
     alignas (16) std::array<float, kNumLines> dampingCoefficient {};

@@ -3,6 +3,9 @@
 
 #include "SignalMath.h"
 
+#include <algorithm>
+#include <cstdint>
+
 // Transposed direct form II; constructed as a pass-through.
 struct Biquad
 {
@@ -62,4 +65,54 @@ struct Smoother
         value += (target - value) * coefficient;
         return value;
     }
+};
+
+// A setting that moves to each new target in a straight line over a given number of samples and lands on
+// it exactly, so a knob turned or a program chosen while sound plays never steps the sound. The first
+// target after construction or settle() is taken at once.
+struct LinearGlide
+{
+    float value = 0.0f;
+    float target = 0.0f;
+    float step = 0.0f;
+    int32_t remaining = 0;
+    bool jumpNext = true;
+
+    void setTarget (float newTarget, int32_t samples) noexcept
+    {
+        target = newTarget;
+        if (jumpNext || newTarget == value)
+        {
+            value = newTarget;
+            remaining = 0;
+            jumpNext = false;
+            return;
+        }
+        remaining = std::max (samples, (int32_t) 1);
+        step = (newTarget - value) / (float) remaining;
+    }
+
+    // One sample further along; the value it has then.
+    float next() noexcept
+    {
+        if (remaining > 0)
+            value = --remaining == 0 ? target : value + step;
+        return value;
+    }
+
+    bool gliding() const noexcept { return remaining > 0; }
+    // At the target now; the next target glides again.
+    void land() noexcept
+    {
+        value = target;
+        remaining = 0;
+    }
+    // At v now, and the next target is taken at once (after a reset, when nothing sounds).
+    void restartAt (float v) noexcept
+    {
+        value = target = v;
+        remaining = 0;
+        jumpNext = true;
+    }
+    void settle() noexcept { restartAt (target); }
 };

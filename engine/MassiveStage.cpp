@@ -43,6 +43,12 @@ void MassiveStage::prepare (float sampleRate) noexcept
 
 void MassiveStage::rest() noexcept
 {
+    // Nothing passes the stage at rest: the shape may stand where it is going.
+    if (shapeGlide.gliding())
+    {
+        shapeGlide.land();
+        applyShape (shapeGlide.value);
+    }
     sideLow.state = midLow.state = 0.0f;
     clearStates (exciterLowPass.data(), exciterLowPass.size());
     envelope = 0.0f;
@@ -60,15 +66,27 @@ void MassiveStage::reset() noexcept
     motion = { 0.0f, 0.0f };
     motionTarget = { 0.0f, 0.0f };
     motionCountdown = 0;
+    shapeGlide.settle();
 }
 
 void MassiveStage::setShape (float G) noexcept
+{
+    if (G == shapeGlide.target && ! shapeGlide.jumpNext)
+        return;
+    shapeGlide.setTarget (G, (int32_t) (kShapeGlideSeconds * fs));
+    if (! shapeGlide.gliding())
+        applyShape (G);
+}
+
+void MassiveStage::applyShape (float G) noexcept
 {
     shape = G;
     bassLift = 0.25f * G;
     motionDepth = 0.85f * G;
     highLift = 1.0f + 0.5f * G;
 }
+
+
 
 void MassiveStage::BandLanes::prepare (float fs) noexcept
 {
@@ -183,6 +201,9 @@ void MassiveStage::compress (float& left, float& right, float Y) noexcept
 
 void MassiveStage::process (float& left, float& right, float Y) noexcept
 {
+    if (shapeGlide.gliding())
+        applyShape (shapeGlide.next());
+
     // Mid/side: the side widened above 150 Hz and narrowed below, the mid lifted below 160 Hz.
     const float M = 0.5f * (left + right);
     const float S = 0.5f * (left - right);

@@ -15,14 +15,18 @@ public:
     static constexpr float kAirGain = 1.0f;
     static constexpr float kMakeUpDb = 6.0f; // at full massive
     static constexpr int kDetectorInterval = 8;
+    // A new massive shape is reached over this time, so the gains it sets never step.
+    static constexpr float kShapeGlideSeconds = 0.02f;
 
     void prepare (float sampleRate) noexcept;
     // Clears every filter, the detector and the motion.
     void reset() noexcept;
     // While the smoothed massive is at rest: the states the stage starts again from.
     void rest() noexcept;
-    // G: the block's massive shape (0 up to massive 0.45, 1 at massive 1).
+    // G: the block's massive shape (0 up to massive 0.45, 1 at massive 1). The first after a reset is
+    // taken at once; later ones glide there.
     void setShape (float G) noexcept;
+    float getShape() const noexcept { return shape; }
     // One stereo sample in place; Y is the smoothed massive, above 0.0001.
     void process (float& left, float& right, float Y) noexcept;
 
@@ -50,6 +54,7 @@ private:
     };
 
     void compress (float& left, float& right, float Y) noexcept;
+    void applyShape (float G) noexcept;
 
     float fs = 48000.0f;
 
@@ -77,4 +82,5 @@ private:
     float bassLift = 0.0f; // 0.25·G
     float motionDepth = 0.0f; // 0.85·G
     float highLift = 1.0f; // 1 + 0.5·G
+    LinearGlide shapeGlide;
 };

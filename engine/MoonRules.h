@@ -13,6 +13,8 @@ constexpr float kMoonRestAmount = 0.0005f;
 constexpr float kMoonRestLevel = 1.0e-6f;
 // Samples between a moon's pan updates.
 constexpr int32_t kMoonPanInterval = 32;
+// A moon's level-setting values reach a new setting over this time, so a jump in them never steps the sound.
+constexpr float kMoonSettingGlideSeconds = 0.02f;
 
 // The step of a follower that rises by `rise` and falls by `fall`: x > level ? rise : fall, without a
 // branch, since on sound a rise is about as likely as a fall and a branch would often be mispredicted.

@@ -29,6 +29,9 @@ void ShimmerMoon::prepare (float sampleRate)
     for (auto& filter : outputLowpass)
         filter.setCutoff (9000.0f, rate);
     amountSmoothing = vael::smootherCoefficient (0.1f, rate);
+    glideSamples = (int32_t) (vael::kMoonSettingGlideSeconds * rate);
+    massiveGlide.settle();
+    massive = massiveGlide.value;
     reset();
 }
 
@@ -65,6 +68,7 @@ void ShimmerMoon::setParameters (float amount, int height, double bpm) noexcept
 void ShimmerMoon::process (float input, float& left, float& right) noexcept
 {
     phase = vael::wrapRadians (phase + (double) (rotationRate * focus));
+    massive = massiveGlide.next();
 
     smoothedAmount += (targetAmount - smoothedAmount) * amountSmoothing;
     if (smoothedAmount <= vael::kMoonRestAmount && level < vael::kMoonRestLevel)

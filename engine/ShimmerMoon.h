@@ -23,7 +23,8 @@ public:
 
     // Written by the engine each block.
     float focus = 1.0f;
-    float massive = 0.0f;
+    // "massive" clamped to 0..1; a new value glides in.
+    void setMassive (float m) noexcept { massiveGlide.setTarget (m, glideSamples); }
 
     // Read by the display.
     double phase = 2.4; // radians, turning forwards
@@ -49,4 +50,7 @@ private:
     int32_t lfoCounter = 0;
     int32_t lastHeight = -1;
     double lastBpm = 0.0;
+    float massive = 0.0f;
+    LinearGlide massiveGlide; // the first value after prepare is taken at once
+    int32_t glideSamples = 960;
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -14,7 +15,28 @@ float sanitisedRate (float sampleRate) noexcept
     return std::clamp (sampleRate, VaelEngine::kMinSampleRate, VaelEngine::kMaxSampleRate);
 }
 
-float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+// Far beyond any real signal (+60 dBFS), yet small enough that no square or sum of it overflows a float.
+constexpr float kInputCeiling = 1000.0f;
+
+// One sample from the host: a non-finite one becomes 0 and an absurd one is held at the ceiling, so that
+// neither can poison the recursive states.
+float boundedInput (float x) noexcept { return std::isfinite (x) ? std::clamp (x, -kInputCeiling, kInputCeiling) : 0.0f; }
+
+// A finite sample beyond the ceiling: no real signal, most likely an unstable plug-in before us.
+bool beyondCeiling (float x) noexcept { return std::abs (x) > kInputCeiling && std::isfinite (x); }
+
+// True when some sample is an infinity or a NaN (all exponent bits set); a branch-free scan.
+bool holdsNonFinite (const float* samples, int numSamples) noexcept
+{
+    uint32_t found = 0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        uint32_t bits;
+        std::memcpy (&bits, samples + i, sizeof bits);
+        found |= (uint32_t) ((bits & 0x7f800000u) == 0x7f800000u);
+    }
+    return found != 0;
+}
 
 constexpr int32_t kDryRingMargin = 12;
 constexpr float kGhostFadeSeconds = 0.008f;
@@ -166,6 +188,24 @@ void VaelEngine::reset() noexcept
     lastNoteAge = int64_t (1) << 30;
 
     toneCache = -2.0f;
+}
+
+void VaelEngine::startAgainSilent (float* left, float* right, int numSamples) noexcept
+{
+    std::fill_n (left, numSamples, 0.0f);
+    std::fill_n (right, numSamples, 0.0f);
+    // The display must not draw what went wrong, nor the ghost's late dry path play it a second later.
+    std::fill (scopeRing.begin(), scopeRing.end(), 0.0f);
+    for (auto& ring : dryRings)
+        ring.clear();
+    // The keys and the pedal held on MIDI are still held: only the sound starts again.
+    const auto heldVelocity = velocity;
+    const auto heldKeys = heldCount;
+    const bool heldSustain = sustain;
+    reset();
+    velocity = heldVelocity;
+    heldCount = heldKeys;
+    sustain = heldSustain;
 }
 
 void VaelEngine::setKeyOfBlock (const BlockParameters& p) noexcept
@@ -509,10 +549,10 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
 
     // 14. Moons, in this order.
     echoAmount = std::clamp (p.echo, 0.0f, 1.0f);
-    echo.massive = m;
+    echo.setMassive (m);
     echo.setParameters (echoAmount, p.echoTime, p.bpm, p.barLength);
     shimmerAmount = std::clamp (p.shimmer, 0.0f, 1.0f);
-    shimmer.massive = m;
+    shimmer.setMassive (m);
     shimmer.setParameters (shimmerAmount, p.shimmerHeight, p.bpm);
     deepAmount = std::clamp (p.deep, 0.0f, 1.0f);
     deep.setParameters (deepAmount, p.deepTail, p.bpm);
@@ -546,11 +586,13 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
     const bool cloudMaySpawn = ! playMode;
 
     // 20. A block of no samples goes straight to the stores after the loop.
+    bool overloaded = false;
     for (int i = 0; i < numSamples; ++i)
     {
-        // 1. Input; one non-finite sample from a host must not poison every recursive state.
-        float L = finiteOrZero (left[i]);
-        float R = finiteOrZero (right[i]);
+        // 1. Input; one non-finite or absurd sample from a host must not poison every recursive state.
+        overloaded |= beyondCeiling (left[i]) | beyondCeiling (right[i]);
+        float L = boundedInput (left[i]);
+        float R = boundedInput (right[i]);
 
         // 2. Recording.
         if (localRecordState == 1 && localRecordCount < recordLength)
@@ -704,6 +746,12 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
             right[i] = (1.0f - bypassFade) * right[i] + bypassFade * dryR;
         }
     }
+
+    // Input beyond the ceiling would ring at full scale for seconds, and should the sound have gone
+    // non-finite all the same, it would stay so: either way the host gets silence for this block and the
+    // audio state starts again from rest, so that the next blocks sound as they should.
+    if (numSamples > 0 && (overloaded || holdsNonFinite (left, numSamples) || holdsNonFinite (right, numSamples)))
+        startAgainSilent (left, right, numSamples);
 
     // After the loop: a cancel that came in meanwhile must never be turned into "full".
     if (localRecordState == 1)

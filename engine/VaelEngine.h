@@ -170,6 +170,8 @@ private:
     void tiltTone (float& tL, float& tR) noexcept;
     void followDuck (float O) noexcept;
     void runGhostDryPath (float& L, float& R, float& gL, float& gR) noexcept;
+    // Silence for the block and every audio state back at rest, as after reset; held notes stay held.
+    void startAgainSilent (float* left, float* right, int numSamples) noexcept;
     static float limit (float x) noexcept;
 
     // The output gain jumps to the coming block's value after a reset instead of gliding from unity.

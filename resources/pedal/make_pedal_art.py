@@ -413,9 +413,12 @@ def footswitch(down):
                   np.ones_like(r))
     over(out, shade(n, CHROME, 0.85, shine=60, position=(x, y)), bushing)
     over(out, (0, 0, 0), coverage(r - (CAP_RADIUS + 3)) * 0.75)
+    if down:
+        # pressed, the cap sinks into the bushing: a deep dark gap opens around it
+        over(out, (0, 0, 0), coverage(r - (CAP_RADIUS + 5)) * 0.6)
 
-    cap_radius = CAP_RADIUS - (2.5 if down else 0.0)
-    cx, cy = (1.5, 2.0) if down else (0.0, 0.0)
+    cap_radius = CAP_RADIUS - (5.0 if down else 0.0)
+    cx, cy = (1.5, 2.5) if down else (0.0, 0.0)
     x2, y2 = x - cx, y - cy
     r2 = np.hypot(x2, y2)
     cap = coverage(r2 - cap_radius)
@@ -426,7 +429,7 @@ def footswitch(down):
     n = normalise(x2 / (r2 + 1e-9) * tilt, y2 / (r2 + 1e-9) * tilt, np.ones_like(r2))
     dome = shade(n, CHROME, 0.92, shine=90, position=(x2, y2))
     if down:
-        dome *= 0.78
+        dome *= 0.62
     over(out, dome, cap)
     return out
 
@@ -642,6 +645,52 @@ def bezel(out, xs, ys, centre, unlit):
     jewel(out, x, y, unlit, 0.0)
 
 
+STAR_COUNT = 70
+
+
+def star_field_clear(x, y):
+    """Whether a printed star at (x, y) keeps off the controls, the legends and the plate."""
+    x0, y0, x1, y1 = ENCLOSURE
+    if not (x0 + 48 < x < x1 - 48 and y0 + 48 < y < y1 - 48):
+        return False
+    for i in range(len(KNOB_REFERENCES)):
+        cx, cy = knob_centre(i)
+        if math.hypot(x - cx, y - cy) < 118 or (abs(x - cx) < 90 and 0 < y - cy < 140):
+            return False
+    if 160 < x < 880 and 760 < y < 920:            # toggles and their legends
+        return False
+    if PLATE[0] - 30 < x < PLATE[2] + 30 and PLATE[1] - 30 < y < PLATE[3] + 30:
+        return False
+    for i in range(2):
+        cx, cy = foot_centre(i)
+        if math.hypot(x - cx, y - cy) < 130 or (abs(x - cx) < 90 and cy < y < cy + 150):
+            return False
+        lx, ly = lamp_centre_in(LAMP_ORIGINS[i])
+        if math.hypot(x - lx, y - ly) < 60:
+            return False
+    if 320 < x < 600 and 1250 < y < 1430:          # the moon and its words
+        return False
+    return True
+
+
+def stars(out, xs, ys):
+    """A sparse sky printed faintly on the paint: a few brighter stars among many dim ones."""
+    rng = np.random.default_rng(61)
+    mask = np.zeros(xs.shape)
+    placed = 0
+    while placed < STAR_COUNT:
+        x, y = rng.uniform(0, WIDTH), rng.uniform(0, HEIGHT)
+        if not star_field_clear(x, y):
+            continue
+        bright = rng.uniform() < 0.2
+        radius = 2.6 if bright else 1.7
+        sub = (slice(int(y) - 6, int(y) + 7), slice(int(x) - 6, int(x) + 7))
+        star = coverage(np.hypot(xs[sub] - x, ys[sub] - y) - radius) * (0.75 if bright else 0.4)
+        mask[sub] = np.maximum(mask[sub], star)
+        placed += 1
+    over(out, PRINT, mask)
+
+
 def base():
     xs, ys = grid(WIDTH, HEIGHT)
     out = layer(WIDTH, HEIGHT)
@@ -667,6 +716,7 @@ def base():
 
     for i in range(len(KNOB_REFERENCES)):
         knob_scale(out, xs, ys, knob_centre(i))
+    stars(out, xs, ys)
 
     px0, py0, px1, py1 = PLATE
     pad = 40

@@ -64,8 +64,7 @@ TEST (GlowGrid, ASplatFallsOffFromItsCentreAndTonemapsIntoPremultipliedPixels)
 
     // Centre (0.5, 0.5): the cell (50, 50) is exactly there.
     grid.splat (0.5f, 0.5f, 9.8f, { 255.0f, 127.5f, 0.0f }, 2.0f);
-    const auto* light = grid.accumulators();
-    const auto at = [&] (int column, int row, int channel) { return light[(size_t) (row * 100 + column) * 3 + (size_t) channel]; };
+    const auto at = [&] (int column, int row, int channel) { return grid.lightPlane (channel)[row * 100 + column]; };
     EXPECT_FLOAT_EQ (at (50, 50, 0), 2.0f);
     EXPECT_FLOAT_EQ (at (50, 50, 1), 1.0f);
     EXPECT_EQ (at (50, 50, 2), 0.0f);
@@ -110,11 +109,10 @@ TEST (GlowGrid, TinyOrNegligibleSplatsDrawNothingAndTheMaskKeepsLightInsideTheDi
     grid.splat (196.0f, 0.0f, 40.0f, GlowColour::white(), 1.0f);
     EXPECT_FLOAT_EQ (grid.maskAt (200 / 2 + 113, 113), 0.0f);
     EXPECT_FLOAT_EQ (grid.maskAt (113, 113), 1.0f);
-    const auto* light = grid.accumulators();
     for (int row = 0; row < grid.getHeight(); ++row)
         for (int column = 0; column < grid.getWidth(); ++column)
             if (std::hypot (grid.cellX (column), grid.cellY (row)) >= 196.0f)
-                ASSERT_EQ (light[(size_t) (row * grid.getWidth() + column) * 3], 0.0f);
+                ASSERT_EQ (grid.lightPlane (0)[row * grid.getWidth() + column], 0.0f);
 }
 
 TEST (GlowGrid, WithoutPersistenceTheNextFrameClearsAndLeavesNoDirtyImage)
@@ -134,6 +132,28 @@ TEST (GlowGrid, WithoutPersistenceTheNextFrameClearsAndLeavesNoDirtyImage)
 
     grid.resolve();
     EXPECT_TRUE (grid.changedCells().isEmpty()); // a dark grid costs nothing
+    EXPECT_TRUE (grid.changedRegions().empty());
+}
+
+TEST (GlowGrid, ChangedRegionsHoldEveryChangeAndLeaveTheDarkBetweenLightsOut)
+{
+    GlowGrid grid;
+    grid.configure ({ -634.0f, -262.0f, 1268.0f, 540.0f }, 1.0f, GlowGrid::noMask);
+    grid.splat (-500.0f, 0.0f, 10.0f, GlowColour::white(), 1.0f);
+    grid.splat (500.0f, 4.0f, 10.0f, GlowColour::white(), 1.0f);
+    grid.resolve();
+
+    const auto& regions = grid.changedRegions();
+    ASSERT_FALSE (regions.empty());
+    for (const auto& r : regions)
+        EXPECT_FALSE (r.intersects (juce::Rectangle<int> (634 - 64, 0, 128, grid.getHeight()))) << "the dark middle is left out";
+
+    const juce::Image::BitmapData data (grid.getImage(), juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < grid.getHeight(); ++y)
+        for (int x = 0; x < grid.getWidth(); ++x)
+            if (reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (x, y))->getAlpha() != 0)
+                ASSERT_TRUE (std::any_of (regions.begin(), regions.end(), [x, y] (auto r) { return r.contains (x, y); }))
+                    << x << ", " << y;
 }
 
 TEST (GlowGrid, ATrailFadesOverManyFramesToExactlyZeroNeverSubnormal)
@@ -143,7 +163,15 @@ TEST (GlowGrid, ATrailFadesOverManyFramesToExactlyZeroNeverSubnormal)
     grid.setPersistence (0.8f);
     grid.splat (20.0f, -10.0f, 30.0f, { 255.0f, 200.0f, 120.0f }, 2.0f);
 
-    const auto cells = (size_t) (grid.getWidth() * grid.getHeight() * 3);
+    const auto cells = grid.getWidth() * grid.getHeight();
+    const auto everyCell = [&] (auto predicate)
+    {
+        for (int channel = 0; channel < 3; ++channel)
+            for (int i = 0; i < cells; ++i)
+                if (! predicate (grid.lightPlane (channel)[i]))
+                    return false;
+        return true;
+    };
     int framesLit = 0;
     int lastLitPixels = 1 << 30;
     for (int frame = 0; frame < 200; ++frame)
@@ -158,13 +186,11 @@ TEST (GlowGrid, ATrailFadesOverManyFramesToExactlyZeroNeverSubnormal)
         EXPECT_LE (lit, lastLitPixels);
         lastLitPixels = lit;
         ++framesLit;
-        for (size_t i = 0; i < cells; ++i)
-            ASSERT_NE (std::fpclassify (grid.accumulators()[i]), FP_SUBNORMAL) << "frame " << frame;
+        ASSERT_TRUE (everyCell ([] (float v) { return std::fpclassify (v) != FP_SUBNORMAL; })) << "frame " << frame;
     }
     EXPECT_GT (framesLit, 20);
     EXPECT_LT (framesLit, 200);
-    for (size_t i = 0; i < cells; ++i)
-        ASSERT_EQ (grid.accumulators()[i], 0.0f);
+    EXPECT_TRUE (everyCell ([] (float v) { return v == 0.0f; }));
     EXPECT_EQ (litPixels (grid.getImage()), 0);
 }
 

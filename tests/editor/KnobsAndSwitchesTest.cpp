@@ -208,12 +208,25 @@ TEST_F (KnobsAndSwitches, DoubleClickNeverNestsGesturesAndEndsAtTheReset)
 
 TEST_F (KnobsAndSwitches, OutputResetIsZeroDecibelsEvenWhenTheDefaultIsNot)
 {
-    // The reset aims at unity gain itself, not at whatever the layout's default is.
-    VaelUI::OutputKnob output (processor->parameters);
-    output.setSize (168, 36);
-    setPlain ("output", 12.0f);
-    output.mouseDoubleClick (mouseEventAt (output, { 76.0f, 18.0f }));
-    EXPECT_NEAR (parameter ("output").getValue(), parameter ("output").convertTo0to1 (0.0f), kTolerance);
+    // The reset aims at unity gain itself, not at whatever the layout's default is: "glideSpeed" rests at 1,
+    // yet an output knob on it still returns to 0.
+    const struct
+    {
+        const char* id;
+        float startPlain;
+    } cases[] = { { "output", 12.0f }, { "glideSpeed", -1.5f } };
+
+    for (const auto& c : cases)
+    {
+        VaelUI::OutputKnob output (processor->parameters, c.id);
+        output.setSize (168, 36);
+        setPlain (c.id, c.startPlain);
+        GestureCounter counter (*processor);
+        output.mouseDoubleClick (mouseEventAt (output, { 76.0f, 18.0f }));
+        EXPECT_NEAR (parameter (c.id).convertFrom0to1 (parameter (c.id).getValue()), 0.0f, 1.0e-4f) << c.id;
+        EXPECT_EQ (counter.of (c.id).begins, 1) << c.id;
+        EXPECT_TRUE (balanced (counter.of (c.id))) << c.id;
+    }
 }
 
 TEST_F (KnobsAndSwitches, SwitchesFlipInOneGesturePerPress)
@@ -253,6 +266,36 @@ TEST_F (KnobsAndSwitches, ParameterNamesEveryStandardControl)
     EXPECT_EQ (VaelUI::LockButton (processor->parameters).getParameter().getParameterID(), "mixLock");
     EXPECT_EQ (VaelUI::BypassButton (processor->parameters).getParameter().getParameterID(), "bypass");
     EXPECT_EQ (VaelUI::OutputKnob (processor->parameters).getParameter().getParameterID(), "output");
+}
+
+juce::Image snapshotOf (juce::Component& component)
+{
+    return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+TEST (HeaderPills, UndoGreysOutWhenDisabledAndRandomNever)
+{
+    VaelUI::UndoButton undo;
+    VaelUI::RandomButton random;
+    EXPECT_EQ (undo.getName(), "Undo");
+    EXPECT_EQ (random.getName(), "Randomise");
+    for (auto* button : std::initializer_list<juce::Button*> { &undo, &random })
+        button->setSize (92, 26);
+
+    const auto undoEnabled = snapshotOf (undo), randomEnabled = snapshotOf (random);
+    undo.setEnabled (false);
+    random.setEnabled (false);
+    EXPECT_FALSE (samePixels (snapshotOf (undo), undoEnabled));
+    EXPECT_TRUE (samePixels (snapshotOf (random), randomEnabled));
 }
 
 // The part of a snapshot from the subtitle line down, as one string of bytes to compare.

@@ -160,3 +160,28 @@ TEST (EchoMoon, TheHoveredMoonNearlyStopsTurning)
     EXPECT_NEAR (free, vael::kTwoPi / 64.0f, 1e-3f); // one turn per 128 beats at 120 bpm
     EXPECT_NEAR (turned (0) / free, 0.08f, 0.01f);
 }
+
+TEST (EchoMoon, SwitchedOffItsEchoesRingOutAtTheGainTheyHad)
+{
+    // A burst, then silence: switched off while the first repeat plays, the rest of that repeat sounds as
+    // loud as from an echo left on; only what enters the loop afterwards changes.
+    auto firstRepeatPeak = [] (bool switchOff) {
+        EchoMoon echo;
+        echo.prepare (48000.0f);
+        echo.setParameters (0.5f, 3, 120.0, 4.0); // 1/4 at 120 bpm: 24000 samples
+        float peak = 0.0f;
+        for (int i = 0; i < 30000; ++i)
+        {
+            if (i == 24200 && switchOff)
+                echo.setParameters (0.0f, 3, 120.0, 4.0);
+            float l = 0.0f, r = 0.0f;
+            echo.process (i < 2000 ? 0.5f * std::sin (0.05f * (float) i) : 0.0f, l, r);
+            if (i > 24400 && i < 26000)
+                peak = std::max ({ peak, std::abs (l), std::abs (r) });
+        }
+        return peak;
+    };
+    const float on = firstRepeatPeak (false);
+    ASSERT_GT (on, 0.01f);
+    EXPECT_NEAR (firstRepeatPeak (true), on, 0.01f * on);
+}

@@ -8,7 +8,6 @@
 #include "Artifacts.h"
 #include "FamilyTestData.h"
 #include "SettingsHome.h"
-#include "TestArtifacts.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +109,7 @@ TEST (ChromeScreenshot, RendersHeaderFooterPillsAndAboutCardAtScaleOneAndTwo)
 
             const auto name = juce::String (withAbout ? "family-about" : "family-chrome") + "@"
                               + juce::String ((int) scale) + "x.png";
-            const auto file = testing_support::saveTestArtifact (image, name);
+            const auto file = saveArtifact (image, name);
             EXPECT_GT (file.getSize(), 1000) << file.getFullPathName();
         }
     }

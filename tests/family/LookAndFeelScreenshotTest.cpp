@@ -4,7 +4,7 @@
 #include "family/Fonts.h"
 #include "family/ShadedLookAndFeel.h"
 
-#include "TestArtifacts.h"
+#include "Artifacts.h"
 
 #include <gtest/gtest.h>
 
@@ -266,6 +266,6 @@ TEST (LookAndFeelScreenshot, RendersBothLooksAtScaleOneAndTwo)
                 differing += image.getPixelAt (x, y) != image.getPixelAt (x + half, y) ? 1 : 0;
         EXPECT_GT (differing, 2000);
 
-        testing_support::saveTestArtifact (image, "family-looks@" + juce::String ((int) scale) + "x.png");
+        testing_support::saveArtifact (image, "family-looks@" + juce::String ((int) scale) + "x.png");
     }
 }

@@ -129,3 +129,31 @@ inline bool allFinite (const StereoSignal& s)
     return true;
 }
 } // namespace testing_support
+
+namespace testing_support
+{
+// The largest second difference |x[n] - 2x[n-1] + x[n-2]| on either channel for n in [begin, end): a click
+// or a step shows here far above what the steady sound gives.
+inline float largestSecondDifference (const StereoSignal& s, size_t begin, size_t end)
+{
+    float largest = 0.0f;
+    for (size_t n = std::max (begin, (size_t) 2); n < std::min (end, s.size()); ++n)
+        for (const auto* x : { &s.left, &s.right })
+            largest = std::max (largest, std::abs ((*x)[n] - 2.0f * (*x)[n - 1] + (*x)[n - 2]));
+    return largest;
+}
+
+// n samples of equal-level sines on the twelve notes from middle C, each at amplitude.
+inline StereoSignal chromaticCluster (size_t n, float amplitude, float sampleRate = 48000.0f)
+{
+    StereoSignal s (n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        float x = 0.0f;
+        for (int k = 0; k < 12; ++k)
+            x += amplitude * (float) std::sin (6.283185307179586 * 261.6255653 * std::exp2 (k / 12.0) * (double) i / sampleRate);
+        s.left[i] = s.right[i] = x;
+    }
+    return s;
+}
+} // namespace testing_support
