@@ -47,6 +47,15 @@ WaveformOverview::Contents WaveformOverview::copy() const
     return contents;
 }
 
+bool WaveformOverview::copyIfNewer (Contents& into) const
+{
+    const juce::ScopedLock scope (lock);
+    if (into.version == contents.version)
+        return false;
+    into = contents;
+    return true;
+}
+
 juce::String WaveformOverview::getName() const
 {
     const juce::ScopedLock scope (lock);

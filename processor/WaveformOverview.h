@@ -23,6 +23,9 @@ public:
     // Rebuilds the overview from a sound (none when count is 0) and bumps the version.
     void publish (const float* samples, size_t count, float rate, float rootNote, const juce::String& name);
     Contents copy() const;
+    // Copies the contents into a reader's copy only when the version differs from the one it holds;
+    // returns whether it did. A reader that polls every frame copies nothing while the sound stays.
+    bool copyIfNewer (Contents& into) const;
     juce::String getName() const;
 
     // Each bin's largest magnitude over the largest bin; every bin covers at least one sample.
