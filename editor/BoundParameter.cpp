@@ -1,11 +1,12 @@
 // A control's parameter binding: gestures, snapping and the skip of changes too small to matter.
 #include "BoundParameter.h"
 
+#include "ParameterGesture.h"
+
 namespace VaelUI
 {
 namespace
 {
-constexpr float kSmallestChange = 1.0e-6f;
 constexpr float kFineDragFactor = 5.0f;
 
 juce::RangedAudioParameter& findParameter (juce::AudioProcessorValueTreeState& state, const juce::String& id)
@@ -36,7 +37,7 @@ float BoundParameter::getSnappedDefault() const
 
 bool BoundParameter::changes (float plainValue) const
 {
-    return std::abs (parameter.convertTo0to1 (plainValue) - parameter.getValue()) >= kSmallestChange;
+    return std::abs (parameter.convertTo0to1 (plainValue) - parameter.getValue()) >= kMinimumNormalisedChange;
 }
 
 void BoundParameter::beginGesture()

@@ -10,13 +10,13 @@ namespace
 constexpr float kKnobSweep = juce::MathConstants<float>::pi * 1.5f;
 constexpr float kKnobStart = -juce::MathConstants<float>::pi * 0.75f;
 
-// C, D, E, F, G, A, B.
-const juce::Colour naturalColours[] = { juce::Colour (0xffff6a2c), juce::Colour (0xffffd23f),
-                                        juce::Colour (0xff37e08a), juce::Colour (0xff22c8ff),
-                                        juce::Colour (0xff5b7cff), juce::Colour (0xff9a5cff),
-                                        juce::Colour (0xffff5ab4) };
+// The natural notes C, D, E, F, G, A, B.
+const juce::Colour pitchClassColours[] = { juce::Colour (0xffff6a2c), juce::Colour (0xffffd23f),
+                                           juce::Colour (0xff37e08a), juce::Colour (0xff22c8ff),
+                                           juce::Colour (0xff5b7cff), juce::Colour (0xff9a5cff),
+                                           juce::Colour (0xffff5ab4) };
 
-// Index into naturalColours of each pitch class above C; -1 for the accidentals.
+// Index into pitchClassColours of each pitch class above C; -1 for the accidentals.
 constexpr int naturalIndex[12] = { 0, -1, 1, -1, 2, 3, -1, 4, -1, 5, -1, 6 };
 
 juce::Rectangle<float> insetByHalfPixel (juce::Rectangle<float> area)
@@ -44,7 +44,7 @@ void drawText (juce::Graphics& g, const juce::String& text, float fontHeight, fl
 
 juce::Font labelFont (float height)
 {
-    return juce::Font (tovu::uiTypeface (1)).withHeight (height).withExtraKerningFactor (0.16f);
+    return tovu::uiFont (height, 1).withExtraKerningFactor (0.16f);
 }
 
 void drawGlowText (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
@@ -186,9 +186,9 @@ juce::Colour pitchClassColour (int pitchClass)
 {
     const auto pc = ((pitchClass % 12) + 12) % 12;
     if (naturalIndex[pc] >= 0)
-        return naturalColours[naturalIndex[pc]];
+        return pitchClassColours[naturalIndex[pc]];
 
     // An accidental: its neighbours are both naturals, and B is never the one below.
-    return naturalColours[naturalIndex[pc - 1]].interpolatedWith (naturalColours[naturalIndex[pc + 1]], 0.5f);
+    return pitchClassColours[naturalIndex[pc - 1]].interpolatedWith (pitchClassColours[naturalIndex[pc + 1]], 0.5f);
 }
 } // namespace VaelUI

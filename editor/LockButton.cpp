@@ -37,10 +37,11 @@ void LockButton::paint (juce::Graphics& g)
     const auto bodyTop = cy - kBodyTopBelowCentre;
     g.fillRoundedRectangle (cx - kBodyWidth / 2.0f, bodyTop, kBodyWidth, kBodyHeight, kBodyCorner);
 
-    // An open lock lifts its shackle and frees its right leg.
+    // An open lock lifts its shackle and frees its right leg; the left leg still rises from the body, so the
+    // shackle never floats loose above it.
     const auto lift = on ? 0.0f : kOpenLift;
     juce::Path shackle;
-    shackle.startNewSubPath (cx - kShackleHalfWidth, bodyTop - lift);
+    shackle.startNewSubPath (cx - kShackleHalfWidth, bodyTop);
     shackle.lineTo (cx - kShackleHalfWidth, cy - kShackleLegTop - lift);
     shackle.quadraticTo (cx, cy - kShackleCrown - lift, cx + kShackleHalfWidth, cy - kShackleLegTop - lift);
     if (on)

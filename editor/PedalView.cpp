@@ -120,8 +120,10 @@ PedalView::PedalView (VaelProcessor& p) : processor (p)
     using namespace VaelBinaryData;
     baseImage = embedded (base_png, base_pngSize);
     labelsImage = embedded (labels_png, labels_pngSize);
-    // The labels are mostly clear: drawing them only where they have ink halves a full paint.
-    labelInk = inkTiles (labelsImage);
+    // The labels are mostly clear: blitting them only where they have ink saves most of their cost. The
+    // embedded picture never changes, so one search serves every view of the process.
+    static const auto labelTiles = inkTiles (labelsImage);
+    labelInk = labelTiles;
     knobStrip = embedded (knob_png, knob_pngSize);
     footUpImage = embedded (foot_up_png, foot_up_pngSize);
     footDownImage = embedded (foot_down_png, foot_down_pngSize);

@@ -107,10 +107,12 @@ struct LinearGlide
         value = target;
         remaining = 0;
     }
-    // At the target now, and the next target is taken at once (after a reset, when nothing sounds).
-    void settle() noexcept
+    // At v now, and the next target is taken at once (after a reset, when nothing sounds).
+    void restartAt (float v) noexcept
     {
-        land();
+        value = target = v;
+        remaining = 0;
         jumpNext = true;
     }
+    void settle() noexcept { restartAt (target); }
 };

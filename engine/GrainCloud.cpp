@@ -40,6 +40,7 @@ void GrainCloud::prepare (float sampleRate)
     highPassLeft.setCutoff (kHighPassHz, fs);
     highPassRight.setCutoff (kHighPassHz, fs);
     cloudHighPassMassive = -1.0f;
+    highPassGlide.restartAt (highPassLeft.coefficient);
     reset();
 }
 
@@ -53,6 +54,9 @@ void GrainCloud::reset() noexcept
     for (auto& f : ring2Filters)
         f.clearState();
     highPassLeft.state = highPassRight.state = 0.0f;
+    // With the states at rest a glide has nothing to smooth: the design stands where it was going.
+    highPassGlide.land();
+    highPassLeft.coefficient = highPassRight.coefficient = highPassGlide.value;
     captureWriteIndex = 0;
     totalWritten = 0;
     longGrainTimer = sparkleTimer = 0.0f;
@@ -142,8 +146,9 @@ void GrainCloud::designHighPass (float m) noexcept
     if (m == cloudHighPassMassive)
         return;
     cloudHighPassMassive = m;
-    highPassLeft.setCutoff (kHighPassHz - kHighPassMassiveDropHz * m, fs);
-    highPassRight.setCutoff (kHighPassHz - kHighPassMassiveDropHz * m, fs);
+    highPassGlide.setTarget (vael::cutoffCoefficient (kHighPassHz - kHighPassMassiveDropHz * m, fs),
+                             (int32_t) (kHighPassGlideSeconds * fs));
+    highPassLeft.coefficient = highPassRight.coefficient = highPassGlide.value;
 }
 
 void GrainCloud::setBlockRates (const BlockParameters& p) noexcept
@@ -260,6 +265,8 @@ void GrainCloud::render (float& left, float& right) noexcept
 
 void GrainCloud::highPass (float inLeft, float inRight, float& outLeft, float& outRight) noexcept
 {
+    if (highPassGlide.gliding())
+        highPassLeft.coefficient = highPassRight.coefficient = highPassGlide.next();
     outLeft = highPassLeft.highPass (inLeft);
     outRight = highPassRight.highPass (inRight);
 }

@@ -25,6 +25,8 @@ public:
     static constexpr float kSpawnLevel = 0.0005f; // below this bloom level an unfrozen cloud stops spawning
     // A grain reading faster than this would alias; the cloud's own never reach it, a play voice's may.
     static constexpr float kMaxGrainRate = 4.5f;
+    // A new high-pass cutoff is reached over this time, so that a jump in "massive" bends nothing.
+    static constexpr float kHighPassGlideSeconds = 0.02f;
 
     void prepare (float sampleRate);
     // Rings, filter states, grains, counters and timers to zero; the high-pass design stays.
@@ -40,7 +42,8 @@ public:
     // Rebuilds the rings from a stored span; the caller holds its mutex. False when the span is empty at this rate.
     bool restoreFrozen (FrozenBuffer& buffer) noexcept;
 
-    // Redesigns the high-pass only when the clamped "massive" value moved.
+    // Redesigns the high-pass only when the clamped "massive" value moved; the first design after prepare
+    // is taken at once, later ones glide there.
     void designHighPass (float massive) noexcept;
     // The block's long-grain and sparkle rates, also handed to the play voices.
     void setBlockRates (const BlockParameters& p) noexcept;
@@ -133,6 +136,7 @@ private:
     std::array<Biquad, 2> ring1Filters, ring2Filters;
     OnePole highPassLeft, highPassRight;
     float cloudHighPassMassive = -1.0f;
+    LinearGlide highPassGlide; // the coefficient of both channels
     float longRate = 1.0f;
     float sparkleRate = 0.0f;
 };

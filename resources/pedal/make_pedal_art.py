@@ -244,7 +244,6 @@ class Face:
 
 
 INTER_BOLD = Face("Inter-Bold.otf")
-INTER_SEMIBOLD = Face("Inter-SemiBold.otf")
 MICHROMA = Face("Michroma-Regular.ttf")
 
 
@@ -390,7 +389,7 @@ def footswitch(down):
     drop_shadow(out, washer, 2, 3, 2, 0.5)
     n = normalise(ux * 0.18 * smoothstep(60, 86, r), uy * 0.18 * smoothstep(60, 86, r), np.ones_like(r))
     over(out, shade(n, CHROME, 0.85, shine=50, position=(x, y)) * ring_texture(r, 1.1, 0.05, 3)[..., None], washer)
-    over(out, (0, 0, 0), coverage(np.abs(r - WASHER_RADIUS + 1.5) - 1.0) * 0.45)
+    over(out, (0, 0, 0), coverage(np.abs(r - WASHER_RADIUS + 1.5) - 1.5) * 0.4)
 
     nut = coverage(hexagon_distance(x, y, NUT_RADIUS))
     drop_shadow(out, nut, 4, 6, 5, 0.55)
@@ -401,7 +400,7 @@ def footswitch(down):
     sector = np.floor((np.arctan2(y, x) + math.pi) / (math.pi / 3)).astype(int) % 6
     face *= (np.array([1.0, 0.93, 0.85, 0.9, 1.04, 1.08])[sector] * chamfer + (1 - chamfer))[..., None]
     over(out, np.clip(face, 0, 1), nut)
-    edge = coverage(np.abs(hexagon_distance(x, y, NUT_RADIUS)) - 0.8)
+    edge = coverage(np.abs(hexagon_distance(x, y, NUT_RADIUS) + 0.5) - 1.5)
     over(out, (0.15, 0.16, 0.18), edge * 0.5)
 
     # threaded bushing with the plunger cap in it; held down, the cap sits lower and casts no shadow
@@ -461,7 +460,7 @@ def jewel(out, x, y, colour, glow):
     # a bright reflection of the soft box and a dark rim where the glass meets the bezel
     spot = coverage(np.hypot(x + 6.0, y + 6.5) - 4.2)
     over(out, (1.0, 1.0, 1.0), spot * (0.85 if glow == 0 else 0.95))
-    over(out, (0, 0, 0), coverage(np.abs(r - LAMP_LENS + 0.8) - 1.2) * 0.45)
+    over(out, (0, 0, 0), coverage(np.abs(r - LAMP_LENS + 0.5) - 1.5) * 0.45)
 
 
 def lamp(index):
@@ -516,7 +515,7 @@ def toggle(index, position):
     chamfer = smoothstep(26, 28, r)
     n = normalise(ux * 0.8 * chamfer, uy * 0.8 * chamfer, np.ones_like(r))
     over(out, shade(n, CHROME, 0.9, shine=70, position=(x, y)), nut)
-    over(out, (0.1, 0.1, 0.12), coverage(np.abs(hexagon_distance(y, x, TOGGLE_NUT)) - 0.7) * 0.5)
+    over(out, (0.1, 0.1, 0.12), coverage(np.abs(hexagon_distance(y, x, TOGGLE_NUT) + 0.5) - 1.5) * 0.45)
     bushing = coverage(r - 17.0)
     n = normalise(ux * 0.6 * smoothstep(10, 17, r), uy * 0.6 * smoothstep(10, 17, r), np.ones_like(r))
     over(out, shade(n, CHROME, 0.9, shine=60, position=(x, y)), bushing)
@@ -617,7 +616,7 @@ def name_plate(out, xs, ys):
     sheen = 0.10 * np.exp(-((xs - (x0 + 0.3 * (x1 - x0))) / 180.0) ** 2)
     metal = np.clip(metal * (1 + 0.035 * brushed)[..., None] + sheen[..., None], 0, 1)
     over(out, metal, plate)
-    over(out, (0.0, 0.0, 0.0), coverage(np.abs(d + 0.8) - 0.9) * 0.55)
+    over(out, (0.0, 0.0, 0.0), coverage(np.abs(d + 1.5) - 1.5) * 0.5)
 
     # engraved lettering, filled with the enclosure's paint: a shadow inside its upper left, a lit lower edge
     size, tracking = 58.0, 0.08
@@ -706,7 +705,7 @@ def base():
     flake = blur(RNG.normal(0, 1, xs.shape), 0.6) * 0.03
     paint = np.clip(paint * (pool + flake)[..., None], 0, 1)
     over(out, paint, body)
-    edge = coverage(np.abs(d + 1.0) - 1.0)
+    edge = coverage(np.abs(d + 1.5) - 1.5)
     over(out, (0.0, 0.0, 0.0), edge * 0.6)
 
     # printed border and section rule
@@ -745,8 +744,8 @@ def labels():
     for i, name in enumerate(["BYPASS", "FREEZE"]):
         cx, cy = foot_centre(i)
         items.append((INTER_BOLD, name, 25.0, cx, cy + 122.0, 0.16, "c"))
-    items.append((INTER_SEMIBOLD, "IN-KEY", 21.0, 460.0, 1378.0, 0.2, "c"))
-    items.append((INTER_SEMIBOLD, "GRANULAR REVERB", 21.0, 460.0, 1410.0, 0.2, "c"))
+    items.append((INTER_BOLD, "IN-KEY", 21.0, 460.0, 1378.0, 0.14, "c"))
+    items.append((INTER_BOLD, "GRANULAR REVERB", 21.0, 460.0, 1410.0, 0.14, "c"))
     mask = text_mask(WIDTH, HEIGHT, items)
 
     # the moon: a printed crescent between the footswitches

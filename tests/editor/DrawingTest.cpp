@@ -112,6 +112,39 @@ TEST (DrawGlowText, NoGlowDrawsOnlyTheGlyphs)
     }
 }
 
+juce::Image glowTextImage (const juce::String& text, juce::Justification justification)
+{
+    juce::Image image (juce::Image::ARGB, 60, 60, true);
+    juce::Graphics g (image);
+    VaelUI::drawGlowText (g, text, VaelUI::labelFont (12.0f), { 0.0f, 0.0f, 60.0f, 60.0f }, justification,
+                          VaelUI::Colours::accent, 0.0f);
+    return image;
+}
+
+TEST (DrawGlowText, TooLongTextStaysOnOneLineAtFullWidth)
+{
+    // Room for several lines, but the text keeps to one.
+    const auto centred = glowTextImage ("A VERY LONG LINE OF TEXT", juce::Justification::centred);
+    int top = 60, bottom = -1;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (centred.getPixelAt (x, y).getAlpha() > 0)
+            {
+                top = juce::jmin (top, y);
+                bottom = juce::jmax (bottom, y);
+            }
+    ASSERT_GE (bottom, top);
+    EXPECT_LE (bottom - top, 14);
+
+    // Not squashed to fit: the first letter of a long line is as wide as the same letter alone.
+    const auto letter = glowTextImage ("W", juce::Justification::centredLeft);
+    const auto line = glowTextImage ("WWWWWWWWWWWW", juce::Justification::centredLeft);
+    const auto letterWidth = juce::roundToInt (VaelUI::labelFont (12.0f).getStringWidthFloat ("W"));
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < letterWidth - 1; ++x)
+            ASSERT_EQ (line.getPixelAt (x, y), letter.getPixelAt (x, y)) << x << ", " << y;
+}
+
 // A sheet of every helper for a person to look at.
 TEST (DrawingSheet, SavedAtScaleOneAndTwo)
 {
@@ -134,6 +167,7 @@ TEST (DrawingSheet, SavedAtScaleOneAndTwo)
         VaelUI::drawGlowText (g, "NOW BLOOMING", tovu::uiFont (18.0f, 2),
                               { 20.0f, 195.0f, 300.0f, 30.0f }, juce::Justification::centredLeft,
                               VaelUI::Colours::text, 0.6f);
+        g.setColour (VaelUI::Colours::warning);
         VaelUI::drawText (g, "BYPASSED", 10.0f, 0.5f, { 330.0f, 195.0f, 120.0f, 30.0f }, juce::Justification::centred);
         for (int pc = 0; pc < 12; ++pc)
         {

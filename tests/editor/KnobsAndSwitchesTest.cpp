@@ -208,12 +208,25 @@ TEST_F (KnobsAndSwitches, DoubleClickNeverNestsGesturesAndEndsAtTheReset)
 
 TEST_F (KnobsAndSwitches, OutputResetIsZeroDecibelsEvenWhenTheDefaultIsNot)
 {
-    // The reset aims at unity gain itself, not at whatever the layout's default is.
-    VaelUI::OutputKnob output (processor->parameters);
-    output.setSize (168, 36);
-    setPlain ("output", 12.0f);
-    output.mouseDoubleClick (mouseEventAt (output, { 76.0f, 18.0f }));
-    EXPECT_NEAR (parameter ("output").getValue(), parameter ("output").convertTo0to1 (0.0f), kTolerance);
+    // The reset aims at unity gain itself, not at whatever the layout's default is: "glideSpeed" rests at 1,
+    // yet an output knob on it still returns to 0.
+    const struct
+    {
+        const char* id;
+        float startPlain;
+    } cases[] = { { "output", 12.0f }, { "glideSpeed", -1.5f } };
+
+    for (const auto& c : cases)
+    {
+        VaelUI::OutputKnob output (processor->parameters, c.id);
+        output.setSize (168, 36);
+        setPlain (c.id, c.startPlain);
+        GestureCounter counter (*processor);
+        output.mouseDoubleClick (mouseEventAt (output, { 76.0f, 18.0f }));
+        EXPECT_NEAR (parameter (c.id).convertFrom0to1 (parameter (c.id).getValue()), 0.0f, 1.0e-4f) << c.id;
+        EXPECT_EQ (counter.of (c.id).begins, 1) << c.id;
+        EXPECT_TRUE (balanced (counter.of (c.id))) << c.id;
+    }
 }
 
 TEST_F (KnobsAndSwitches, SwitchesFlipInOneGesturePerPress)

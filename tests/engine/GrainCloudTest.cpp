@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include "EngineFixture.h"
 #include "GrainCloud.h"
 #include "SignalMath.h"
 
@@ -381,4 +382,21 @@ TEST_F (CloudFixture, RenderingAllocatesNothingAndEndsEveryGrain)
         cloud->render (l, r);
     }
     EXPECT_EQ (cloud->activeGrainCount(), 0);
+}
+
+TEST_F (CloudFixture, HighPassGlidesToANewMassiveWithoutABend)
+{
+    // A low sine near the cutoff, with "massive" thrown from 0 to 1 at once halfway.
+    testing_support::StereoSignal out (96000);
+    cloud->designHighPass (0.0f);
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        if (i == 48000)
+            cloud->designHighPass (1.0f);
+        const float x = 0.3f * std::sin (6.2831853f * 100.0f * (float) i / kRate);
+        cloud->highPass (x, x, out.left[i], out.right[i]);
+    }
+    using testing_support::largestSecondDifference;
+    const float steady = std::max (largestSecondDifference (out, 24000, 48000), largestSecondDifference (out, 72000, 96000));
+    EXPECT_LT (largestSecondDifference (out, 48000, 50000), 1.5f * steady);
 }
