@@ -9,6 +9,7 @@
 #include "SampleStrip.h"
 #include "VaelSimulation.h"
 
+#include "family/Compat.h"
 #include "processor/UiSnapshot.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -61,6 +62,12 @@ public:
     ~Hero() override;
 
     std::function<void (int)> onMoonSelected;
+    /** Called after every paint with its duration, for the frame valve (the content's own paint is
+        skipped under this opaque view, so it cannot time it). */
+    std::function<void (const tovu::compat::PaintRecord&)> onPainted;
+
+    /** The strip of the user's sound, whose messages the content shows. */
+    SampleStrip& getSampleStrip() noexcept { return sampleStrip; }
 
     /** One animation frame; dt in seconds, already limited to 0..0.1 by the caller. */
     void update (float dt);

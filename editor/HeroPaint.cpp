@@ -597,12 +597,13 @@ void Hero::addSoftLayer (HeroCompositor& compositor, const SoftLayer& layer)
 
 void Hero::paint (juce::Graphics& g)
 {
+    const double start = millisecondsNow();
     if (layeredPaint)
-    {
         paintLayered (g);
-        return;
-    }
-    paintComposited (g);
+    else
+        paintComposited (g);
+    if (onPainted != nullptr)
+        onPainted ({ (millisecondsNow() - start) / 1000.0 });
 }
 
 void Hero::paintComposited (juce::Graphics& g)

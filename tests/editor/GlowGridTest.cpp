@@ -95,6 +95,43 @@ TEST (GlowGrid, ASplatFallsOffFromItsCentreAndTonemapsIntoPremultipliedPixels)
     EXPECT_EQ (part.clippedImage().getWidth(), 23);
 }
 
+TEST (GlowGrid, EveryPixelIsTheDitheredToneMapOfItsLight)
+{
+    // Lights a few cells apart across tile edges, at the grid's right edge and over one another.
+    GlowGrid grid;
+    grid.configure ({ -101.0f, -40.0f, 202.0f, 80.0f }, 1.0f, GlowGrid::noMask);
+    const float xs[] = { -40.0f, -35.0f, -31.5f, 26.0f, 29.0f, 99.5f, 0.0f };
+    for (int i = 0; i < 7; ++i)
+        grid.splat (xs[i], (float) (i * 9 - 30), 2.0f + (float) i, { 255.0f, 40.0f * (float) i, 10.0f }, 0.3f * (float) (i + 1));
+    // Cells 57..61 and 64..68 of one row: two tiles' spans two cells apart.
+    grid.splat (-41.5f, 0.5f, 2.5f, GlowColour::white(), 1.0f);
+    grid.splat (-34.5f, 0.5f, 2.5f, GlowColour::white(), 1.0f);
+
+    const auto cells = grid.getWidth() * grid.getHeight();
+    std::vector<float> light[3];
+    for (int c = 0; c < 3; ++c)
+        light[c].assign (grid.lightPlane (c), grid.lightPlane (c) + cells);
+    grid.resolve();
+
+    const auto level = [] (float c, float q) { return c > 0.0f ? (int) (juce::jlimit (0.0f, 255.0f, 255.0f * c / (c + 1.0f) + q) + 0.5f) : 0; };
+    const juce::Image::BitmapData data (grid.getImage(), juce::Image::BitmapData::readOnly);
+    int lit = 0;
+    for (int row = 0; row < grid.getHeight(); ++row)
+        for (int column = 0; column < grid.getWidth(); ++column)
+        {
+            const auto i = (size_t) (row * grid.getWidth() + column);
+            const auto hash = ((uint32_t) column * 500282233u + (uint32_t) row * 1387841383u) >> 24;
+            const auto q = ((float) hash / 255.0f - 0.5f) * 1.2f;
+            const auto p = *reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (column, row));
+            ASSERT_EQ ((int) p.getRed(), level (light[0][i], q)) << column << ", " << row;
+            ASSERT_EQ ((int) p.getGreen(), level (light[1][i], q)) << column << ", " << row;
+            ASSERT_EQ ((int) p.getBlue(), level (light[2][i], q)) << column << ", " << row;
+            ASSERT_EQ ((int) p.getAlpha(), level (std::max ({ light[0][i], light[1][i], light[2][i] }), q)) << column << ", " << row;
+            lit += p.getAlpha() > 0 ? 1 : 0;
+        }
+    EXPECT_GT (lit, 200);
+}
+
 TEST (GlowGrid, TinyOrNegligibleSplatsDrawNothingAndTheMaskKeepsLightInsideTheDisc)
 {
     GlowGrid grid;
