@@ -4,6 +4,7 @@
 
 #include "VaelBinaryData.h"
 
+#include "AllocationCounter.h"
 #include "Artifacts.h"
 #include "ComponentEvents.h"
 #include "GestureCounter.h"
@@ -456,6 +457,21 @@ TEST_F (PedalViewTest, UpdateRepaintsOnlyWhatChanged)
     for (const auto& area : recorder->areas)
         EXPECT_EQ (area, PedalView::knobArea (2));
     view.setCachedComponentImage (nullptr);
+}
+
+TEST_F (PedalViewTest, TheUpdateAllocatesNothingFromTickToTick)
+{
+    setDetectedNote (64.0f);
+    view.update (0.0f);
+    view.mouseDown (mouseEventAt (view, { 230.0f, 526.0f })); // the flash runs through the ticks below
+    for (const char* id : { "glitter", "tail", "bypass" })
+    {
+        setPlain (id, 1.0f);
+        testing_support::AllocationScope allocations;
+        view.update (0.033f);
+        view.update (0.033f);
+        EXPECT_EQ (allocations.count(), 0u) << id;
+    }
 }
 
 TEST_F (PedalViewTest, EveryPaintReportsItsTime)
