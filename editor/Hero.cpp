@@ -40,6 +40,8 @@ Hero::Hero (VaelProcessor& p)
     mixParameter = parameter ("mix");
     massiveParameter = parameter ("massive");
     tailParameter = parameter ("tail");
+    moonModes = { parameter ("echoTime"), parameter ("shimmerHeight"), parameter ("deepTail"), parameter ("ghostSwell") };
+    makeFonts();
 
     for (auto& area : bottomRowHelpAreas)
     {
@@ -158,7 +160,11 @@ void Hero::toggleSwitch (juce::RangedAudioParameter* parameter)
 
 int Hero::steppedIndex (const juce::String& parameterId) const
 {
-    auto* parameter = processor.parameters.getParameter (parameterId);
+    return steppedIndexOf (processor.parameters.getParameter (parameterId));
+}
+
+int Hero::steppedIndexOf (const juce::RangedAudioParameter* parameter)
+{
     if (parameter == nullptr)
         return 0;
     const auto& range = parameter->getNormalisableRange();
