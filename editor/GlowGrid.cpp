@@ -17,6 +17,19 @@ constexpr float kMaskFade = 0.07f;
 constexpr float kMinimumCells = 0.7f;
 // Drawn parts are grown by this many cells so a bilinear stretch has clean edges.
 constexpr int kDirtyMargin = 2;
+// Whole-cell bounds of a splat, cheaper than the library's rounding (which also serves huge values).
+inline int floorToInt (float x) noexcept
+{
+    const auto i = (int) x;
+    return i - ((float) i > x ? 1 : 0);
+}
+
+inline int ceilToInt (float x) noexcept
+{
+    const auto i = (int) x;
+    return i + ((float) i < x ? 1 : 0);
+}
+
 // The dither hash: cell (column, row) gets (column x kHashColumn + row x kHashRow) mod 2^32, top byte.
 constexpr uint32_t kHashColumn = 500282233u, kHashRow = 1387841383u;
 constexpr float kDitherScale = 1.2f / 255.0f, kDitherOffset = 0.6f;
@@ -181,17 +194,6 @@ bool GlowGrid::configure (juce::Rectangle<float> newArea, float newScale, int ne
     return true;
 }
 
-void GlowGrid::markSpan (int row, int first, int last) noexcept
-{
-    auto* lo = spanMin.data() + (size_t) (row * tilesAcross);
-    auto* hi = spanMax.data() + (size_t) (row * tilesAcross);
-    for (int tile = first / kTileWidth; tile <= last / kTileWidth; ++tile)
-    {
-        lo[tile] = std::min (lo[tile], std::max (first, tile * kTileWidth));
-        hi[tile] = std::max (hi[tile], std::min (last, tile * kTileWidth + kTileWidth - 1));
-    }
-}
-
 void GlowGrid::addToDrawn (const Bounds& cells) noexcept
 {
     drawn.x0 = std::min (drawn.x0, cells.x0);
@@ -215,6 +217,17 @@ void GlowGrid::markDrawn (juce::Rectangle<int> cells) noexcept
     addToDrawn ({ cells.getX(), cells.getY(), cells.getRight() - 1, cells.getBottom() - 1 });
 }
 
+forcedinline void GlowGrid::markSpan (int row, int first, int last) noexcept
+{
+    auto* lo = spanMin.data() + (size_t) (row * tilesAcross);
+    auto* hi = spanMax.data() + (size_t) (row * tilesAcross);
+    for (int tile = first / kTileWidth; tile <= last / kTileWidth; ++tile)
+    {
+        lo[tile] = std::min (lo[tile], std::max (first, tile * kTileWidth));
+        hi[tile] = std::max (hi[tile], std::min (last, tile * kTileWidth + kTileWidth - 1));
+    }
+}
+
 void GlowGrid::splat (float x, float y, float radius, GlowColour colour, float intensity) noexcept
 {
     if (intensity <= 0.0005f || radius <= 0.0f || width == 0)
@@ -223,10 +236,13 @@ void GlowGrid::splat (float x, float y, float radius, GlowColour colour, float i
     const auto h = std::max (radius * scale, kMinimumCells);
     const auto cx = (x - area.getX()) * scale;
     const auto cy = (y - area.getY()) * scale;
+    // Off the grid (or not a number) draws nothing; this also keeps the bounds within int range.
+    if (! (cx + h >= 0.0f && cx - h < (float) width && cy + h >= 0.0f && cy - h < (float) height))
+        return;
 
     // Cell (column, row) has its centre at (column + 0.5, row + 0.5).
-    const auto firstRow = std::max (0, (int) std::ceil (cy - h - 0.5f));
-    const auto lastRow = std::min (height - 1, (int) std::floor (cy + h - 0.5f));
+    const auto firstRow = std::max (0, ceilToInt (cy - h - 0.5f));
+    const auto lastRow = std::min (height - 1, floorToInt (cy + h - 0.5f));
     if (firstRow > lastRow)
         return;
 
@@ -235,6 +251,10 @@ void GlowGrid::splat (float x, float y, float radius, GlowColour colour, float i
     const auto hh = h * h;
     const auto inverseH = 1.0f / h;
     Bounds columns;
+    auto* const red = planes[0].data();
+    auto* const green = planes[1].data();
+    auto* const blue = planes[2].data();
+    const auto* const weights = mask.empty() ? nullptr : mask.data();
 
     for (int row = firstRow; row <= lastRow; ++row)
     {
@@ -243,17 +263,14 @@ void GlowGrid::splat (float x, float y, float radius, GlowColour colour, float i
         if (rest <= 0.0f)
             continue;
         const auto halfWidth = std::sqrt (rest);
-        const auto first = std::max (0, (int) std::ceil (cx - halfWidth - 0.5f));
-        const auto last = std::min (width - 1, (int) std::floor (cx + halfWidth - 0.5f));
+        const auto first = std::max (0, ceilToInt (cx - halfWidth - 0.5f));
+        const auto last = std::min (width - 1, floorToInt (cx + halfWidth - 0.5f));
         if (first > last)
             continue;
 
         markSpan (row, first, last);
-        const auto offset = (size_t) (row * width);
-        auto* __restrict r = planes[0].data() + offset;
-        auto* __restrict g = planes[1].data() + offset;
-        auto* __restrict b = planes[2].data() + offset;
-        addRow (r + first, g + first, b + first, mask.empty() ? nullptr : mask.data() + offset + first, last - first + 1,
+        const auto offset = (size_t) (row * width + first);
+        addRow (red + offset, green + offset, blue + offset, weights != nullptr ? weights + offset : nullptr, last - first + 1,
                 width - first, (float) first + 0.5f - cx, dy * dy, inverseH, kr, kg, kb);
         columns.x0 = std::min (columns.x0, first);
         columns.x1 = std::max (columns.x1, last);
