@@ -40,6 +40,7 @@ Hero::Hero (VaelProcessor& p)
     mixParameter = parameter ("mix");
     massiveParameter = parameter ("massive");
     tailParameter = parameter ("tail");
+    bypassParameter = dynamic_cast<juce::RangedAudioParameter*> (processor.getBypassParameter());
     moonModes = { parameter ("echoTime"), parameter ("shimmerHeight"), parameter ("deepTail"), parameter ("ghostSwell") };
     makeFonts();
 
@@ -180,10 +181,7 @@ juce::String Hero::percentText (const juce::String& parameterId) const
 
 void Hero::update (float dt)
 {
-    {
-        const juce::SpinLock::ScopedLockType lock (processor.snapshotBusy);
-        snapshot = processor.snapshotSlot;
-    }
+    snapshot = processor.readSnapshot();
     keyState = readKeyState (processor, snapshot);
 
     const float b = easeFactor (dt, 0.12f);
@@ -199,7 +197,7 @@ void Hero::update (float dt)
 
     outLevel = processor.outputLevel.load();
     inLevel = processor.inputLevel.load();
-    bypassed = switchOn (dynamic_cast<juce::RangedAudioParameter*> (processor.getBypassParameter()));
+    bypassed = switchOn (bypassParameter);
 
     bypassVeil += ((bypassed ? 1.0f : 0.0f) - bypassVeil) * (1.0f - std::exp (-4.0f * dt));
     bypassedSeconds = bypassed ? bypassedSeconds + dt : 0.0f;

@@ -192,7 +192,8 @@ private:
     std::array<juce::RangedAudioParameter*, kRowCells> rowSwitches {};
     juce::RangedAudioParameter *freezeParameter = nullptr, *keyAutoParameter = nullptr;
     juce::RangedAudioParameter *glitterParameter = nullptr, *swirlParameter = nullptr, *bloomParameter = nullptr,
-                               *mixParameter = nullptr, *massiveParameter = nullptr, *tailParameter = nullptr;
+                               *mixParameter = nullptr, *massiveParameter = nullptr, *tailParameter = nullptr,
+                               *bypassParameter = nullptr;
 
     // A soft picture drawn by the framework at a reduced resolution each frame, and stretched back by the
     // compositor: the moons and the floor glow are smooth gradients, so nothing is lost.
