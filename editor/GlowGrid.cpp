@@ -17,6 +17,19 @@ constexpr float kMaskFade = 0.07f;
 constexpr float kMinimumCells = 0.7f;
 // Drawn parts are grown by this many cells so a bilinear stretch has clean edges.
 constexpr int kDirtyMargin = 2;
+// Whole-cell bounds of a splat, cheaper than the library's rounding (which also serves huge values).
+inline int floorToInt (float x) noexcept
+{
+    const auto i = (int) x;
+    return i - ((float) i > x ? 1 : 0);
+}
+
+inline int ceilToInt (float x) noexcept
+{
+    const auto i = (int) x;
+    return i + ((float) i < x ? 1 : 0);
+}
+
 // The dither hash: cell (column, row) gets (column x kHashColumn + row x kHashRow) mod 2^32, top byte.
 constexpr uint32_t kHashColumn = 500282233u, kHashRow = 1387841383u;
 constexpr float kDitherScale = 1.2f / 255.0f, kDitherOffset = 0.6f;
@@ -30,13 +43,16 @@ void addRow (float* __restrict r, float* __restrict g, float* __restrict b, cons
 {
     count = std::min ((count + 3) & ~3, room);
     int i = 0;
-    const auto one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps(), step = _mm_set1_ps (4.0f);
+    const auto one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps(), step = _mm_set1_ps (4.0f), tiny = _mm_set1_ps (1.0e-30f);
     const auto vdy2 = _mm_set1_ps (dy2), vinverse = _mm_set1_ps (inverseH);
     const auto vr = _mm_set1_ps (kr), vg = _mm_set1_ps (kg), vb = _mm_set1_ps (kb);
     auto dx = _mm_add_ps (_mm_set1_ps (dx0), _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f));
     for (; i + 4 <= count; i += 4, dx = _mm_add_ps (dx, step))
     {
-        const auto d = _mm_mul_ps (_mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (dx, dx), vdy2)), vinverse);
+        // The distance as d2 / sqrt (d2) from the fast reciprocal square root: 12 bits are more than an
+        // 8-bit picture needs, and it is several times quicker than a full square root.
+        const auto d2 = _mm_max_ps (_mm_add_ps (_mm_mul_ps (dx, dx), vdy2), tiny);
+        const auto d = _mm_mul_ps (_mm_mul_ps (d2, _mm_rsqrt_ps (d2)), vinverse);
         const auto fall = _mm_max_ps (_mm_sub_ps (one, d), zero);
         auto weight = _mm_mul_ps (fall, fall);
         if (mask != nullptr)
@@ -74,6 +90,14 @@ bool resolveRun (float* __restrict r, float* __restrict g, float* __restrict b, 
     const auto hashStep = _mm_set1_epi32 ((int) (4u * kHashColumn));
     auto litMask = 0;
 
+    // c / (c + 1) through the fast reciprocal and one Newton step (about 22 bits), quicker than a division.
+    const auto two = _mm_set1_ps (2.0f);
+    const auto toneMap = [&] (__m128 c)
+    {
+        const auto denominator = _mm_add_ps (c, one);
+        const auto estimate = _mm_rcp_ps (denominator);
+        return _mm_mul_ps (c, _mm_mul_ps (estimate, _mm_sub_ps (two, _mm_mul_ps (denominator, estimate))));
+    };
     const auto level = [&] (__m128 t, __m128 q)
     {
         const auto v = _mm_min_ps (_mm_max_ps (_mm_add_ps (_mm_mul_ps (t, full), q), zero), full);
@@ -88,9 +112,7 @@ bool resolveRun (float* __restrict r, float* __restrict g, float* __restrict b, 
     for (; i + 4 <= count; i += 4, hash = _mm_add_epi32 (hash, hashStep))
     {
         const auto cr = _mm_loadu_ps (r + i), cg = _mm_loadu_ps (g + i), cb = _mm_loadu_ps (b + i);
-        const auto tr = _mm_div_ps (cr, _mm_add_ps (cr, one));
-        const auto tg = _mm_div_ps (cg, _mm_add_ps (cg, one));
-        const auto tb = _mm_div_ps (cb, _mm_add_ps (cb, one));
+        const auto tr = toneMap (cr), tg = toneMap (cg), tb = toneMap (cb);
         const auto brightest = _mm_max_ps (tr, _mm_max_ps (tg, tb));
         const auto q = _mm_sub_ps (_mm_mul_ps (_mm_cvtepi32_ps (_mm_srli_epi32 (hash, 24)), ditherScale), ditherOffset);
         const auto pixel = _mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (level (brightest, q), 24), _mm_slli_epi32 (level (tr, q), 16)),
@@ -181,17 +203,6 @@ bool GlowGrid::configure (juce::Rectangle<float> newArea, float newScale, int ne
     return true;
 }
 
-void GlowGrid::markSpan (int row, int first, int last) noexcept
-{
-    auto* lo = spanMin.data() + (size_t) (row * tilesAcross);
-    auto* hi = spanMax.data() + (size_t) (row * tilesAcross);
-    for (int tile = first / kTileWidth; tile <= last / kTileWidth; ++tile)
-    {
-        lo[tile] = std::min (lo[tile], std::max (first, tile * kTileWidth));
-        hi[tile] = std::max (hi[tile], std::min (last, tile * kTileWidth + kTileWidth - 1));
-    }
-}
-
 void GlowGrid::addToDrawn (const Bounds& cells) noexcept
 {
     drawn.x0 = std::min (drawn.x0, cells.x0);
@@ -215,6 +226,17 @@ void GlowGrid::markDrawn (juce::Rectangle<int> cells) noexcept
     addToDrawn ({ cells.getX(), cells.getY(), cells.getRight() - 1, cells.getBottom() - 1 });
 }
 
+forcedinline void GlowGrid::markSpan (int row, int first, int last) noexcept
+{
+    auto* lo = spanMin.data() + (size_t) (row * tilesAcross);
+    auto* hi = spanMax.data() + (size_t) (row * tilesAcross);
+    for (int tile = first / kTileWidth; tile <= last / kTileWidth; ++tile)
+    {
+        lo[tile] = std::min (lo[tile], std::max (first, tile * kTileWidth));
+        hi[tile] = std::max (hi[tile], std::min (last, tile * kTileWidth + kTileWidth - 1));
+    }
+}
+
 void GlowGrid::splat (float x, float y, float radius, GlowColour colour, float intensity) noexcept
 {
     if (intensity <= 0.0005f || radius <= 0.0f || width == 0)
@@ -223,10 +245,13 @@ void GlowGrid::splat (float x, float y, float radius, GlowColour colour, float i
     const auto h = std::max (radius * scale, kMinimumCells);
     const auto cx = (x - area.getX()) * scale;
     const auto cy = (y - area.getY()) * scale;
+    // Off the grid (or not a number) draws nothing; this also keeps the bounds within int range.
+    if (! (cx + h >= 0.0f && cx - h < (float) width && cy + h >= 0.0f && cy - h < (float) height))
+        return;
 
     // Cell (column, row) has its centre at (column + 0.5, row + 0.5).
-    const auto firstRow = std::max (0, (int) std::ceil (cy - h - 0.5f));
-    const auto lastRow = std::min (height - 1, (int) std::floor (cy + h - 0.5f));
+    const auto firstRow = std::max (0, ceilToInt (cy - h - 0.5f));
+    const auto lastRow = std::min (height - 1, floorToInt (cy + h - 0.5f));
     if (firstRow > lastRow)
         return;
 
@@ -235,6 +260,10 @@ void GlowGrid::splat (float x, float y, float radius, GlowColour colour, float i
     const auto hh = h * h;
     const auto inverseH = 1.0f / h;
     Bounds columns;
+    auto* const red = planes[0].data();
+    auto* const green = planes[1].data();
+    auto* const blue = planes[2].data();
+    const auto* const weights = mask.empty() ? nullptr : mask.data();
 
     for (int row = firstRow; row <= lastRow; ++row)
     {
@@ -243,17 +272,14 @@ void GlowGrid::splat (float x, float y, float radius, GlowColour colour, float i
         if (rest <= 0.0f)
             continue;
         const auto halfWidth = std::sqrt (rest);
-        const auto first = std::max (0, (int) std::ceil (cx - halfWidth - 0.5f));
-        const auto last = std::min (width - 1, (int) std::floor (cx + halfWidth - 0.5f));
+        const auto first = std::max (0, ceilToInt (cx - halfWidth - 0.5f));
+        const auto last = std::min (width - 1, floorToInt (cx + halfWidth - 0.5f));
         if (first > last)
             continue;
 
         markSpan (row, first, last);
-        const auto offset = (size_t) (row * width);
-        auto* __restrict r = planes[0].data() + offset;
-        auto* __restrict g = planes[1].data() + offset;
-        auto* __restrict b = planes[2].data() + offset;
-        addRow (r + first, g + first, b + first, mask.empty() ? nullptr : mask.data() + offset + first, last - first + 1,
+        const auto offset = (size_t) (row * width + first);
+        addRow (red + offset, green + offset, blue + offset, weights != nullptr ? weights + offset : nullptr, last - first + 1,
                 width - first, (float) first + 0.5f - cx, dy * dy, inverseH, kr, kg, kb);
         columns.x0 = std::min (columns.x0, first);
         columns.x1 = std::max (columns.x1, last);

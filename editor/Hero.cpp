@@ -40,6 +40,9 @@ Hero::Hero (VaelProcessor& p)
     mixParameter = parameter ("mix");
     massiveParameter = parameter ("massive");
     tailParameter = parameter ("tail");
+    bypassParameter = dynamic_cast<juce::RangedAudioParameter*> (processor.getBypassParameter());
+    moonModes = { parameter ("echoTime"), parameter ("shimmerHeight"), parameter ("deepTail"), parameter ("ghostSwell") };
+    makeFonts();
 
     for (auto& area : bottomRowHelpAreas)
     {
@@ -158,7 +161,11 @@ void Hero::toggleSwitch (juce::RangedAudioParameter* parameter)
 
 int Hero::steppedIndex (const juce::String& parameterId) const
 {
-    auto* parameter = processor.parameters.getParameter (parameterId);
+    return steppedIndexOf (processor.parameters.getParameter (parameterId));
+}
+
+int Hero::steppedIndexOf (const juce::RangedAudioParameter* parameter)
+{
     if (parameter == nullptr)
         return 0;
     const auto& range = parameter->getNormalisableRange();
@@ -174,10 +181,7 @@ juce::String Hero::percentText (const juce::String& parameterId) const
 
 void Hero::update (float dt)
 {
-    {
-        const juce::SpinLock::ScopedLockType lock (processor.snapshotBusy);
-        snapshot = processor.snapshotSlot;
-    }
+    snapshot = processor.readSnapshot();
     keyState = readKeyState (processor, snapshot);
 
     const float b = easeFactor (dt, 0.12f);
@@ -193,7 +197,7 @@ void Hero::update (float dt)
 
     outLevel = processor.outputLevel.load();
     inLevel = processor.inputLevel.load();
-    bypassed = switchOn (dynamic_cast<juce::RangedAudioParameter*> (processor.getBypassParameter()));
+    bypassed = switchOn (bypassParameter);
 
     bypassVeil += ((bypassed ? 1.0f : 0.0f) - bypassVeil) * (1.0f - std::exp (-4.0f * dt));
     bypassedSeconds = bypassed ? bypassedSeconds + dt : 0.0f;

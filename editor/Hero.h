@@ -4,6 +4,7 @@
 
 #include "GrainsPanel.h"
 #include "HeroCompositor.h"
+#include "HeroPaintHelpers.h"
 #include "KeyNaming.h"
 #include "SampleStrip.h"
 #include "VaelSimulation.h"
@@ -81,6 +82,7 @@ public:
     void updateRingHover (juce::Point<float> point);
 
     int steppedIndex (const juce::String& parameterId) const;
+    static int steppedIndexOf (const juce::RangedAudioParameter* parameter);
     juce::String percentText (const juce::String& parameterId) const;
 
     void mouseMove (const juce::MouseEvent&) override;
@@ -190,7 +192,8 @@ private:
     std::array<juce::RangedAudioParameter*, kRowCells> rowSwitches {};
     juce::RangedAudioParameter *freezeParameter = nullptr, *keyAutoParameter = nullptr;
     juce::RangedAudioParameter *glitterParameter = nullptr, *swirlParameter = nullptr, *bloomParameter = nullptr,
-                               *mixParameter = nullptr, *massiveParameter = nullptr, *tailParameter = nullptr;
+                               *mixParameter = nullptr, *massiveParameter = nullptr, *tailParameter = nullptr,
+                               *bypassParameter = nullptr;
 
     // A soft picture drawn by the framework at a reduced resolution each frame, and stretched back by the
     // compositor: the moons and the floor glow are smooth gradients, so nothing is lost.
@@ -219,6 +222,30 @@ private:
         int builtRenderScale = 0;
     };
     CompositorCaches caches;
+
+    // Fonts, laid-out texts and the strings they show, remade only when what they show changes.
+    struct Texts
+    {
+        juce::Font caption, name, readout, meterLabel, rowName, rowValue, ring, ringTight, tooltipName, tooltipValue,
+            keyLine;
+        std::array<heroPaint::CachedText, 7> status;
+        std::array<heroPaint::CachedText, 3> meterLabels;
+        std::array<heroPaint::CachedText, kRowCells> rowNames, rowValues;
+        std::array<heroPaint::CachedText, 12> ringLabels;
+        std::array<heroPaint::CachedText, 2> tooltip;
+        StatusTexts shown;
+        std::array<int, 12> shownKey {};
+        juce::String shownUserPreset;
+        bool shownValid = false;
+        juce::TextLayout keyLineLayout;
+        std::array<int, 5> keyLineKey {};
+        bool keyLineValid = false;
+        std::array<juce::String, 12> ringNames;
+        int ringNamesRoot = -1, ringNamesScale = -1, ringInScale = 0;
+        std::array<juce::Path, 12> dashedCells; // the outline of an unlit cell, dashed
+    };
+    mutable Texts texts;
+    std::array<juce::RangedAudioParameter*, 4> moonModes {}; // "echoTime", "shimmerHeight", "deepTail", "ghostSwell"
 
     void buildStars();
     void smoothScope (float dt, float massiveValue);
@@ -253,10 +280,12 @@ private:
     void paintKeyLine (juce::Graphics&, juce::Rectangle<int> bounds) const;
     static void drawGlowImage (juce::Graphics&, const GlowGrid::DirtyImage& part);
     static void drawHighlight (juce::Graphics&, juce::Point<float> p, float a, float b, float theta, float alpha);
-    static void drawCaption (juce::Graphics&, const juce::String& text, juce::Colour colour, float gap,
-                             juce::Rectangle<float>& area);
-    static void drawReadout (juce::Graphics&, const juce::String& caption, const juce::String& valueText,
-                             juce::Rectangle<float>& area);
+    void drawCaption (juce::Graphics&, heroPaint::CachedText&, const juce::String& text, juce::Colour colour, float gap,
+                      juce::Rectangle<float>& area) const;
+    void drawReadout (juce::Graphics&, heroPaint::CachedText& caption, heroPaint::CachedText& value,
+                      const juce::String& captionText, const juce::String& valueText, juce::Rectangle<float>& area) const;
+    const StatusTexts& shownTexts() const;
+    void makeFonts();
     void paintFloorGlow (juce::Graphics&) const;
     void paintFreezeWave (juce::Graphics&) const;
     void paintStatus (juce::Graphics&) const;

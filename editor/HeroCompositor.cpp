@@ -13,15 +13,17 @@ namespace VaelUI
 namespace
 {
 // A premultiplied pixel spread into four 16-bit lanes, so that weighted sums of two never overflow.
+// v is never 0 here.
 inline int countTrailingZeros (uint64_t v) noexcept
 {
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_ctzll (v);
+#else
     int n = 0;
-    while ((v & 1u) == 0)
-    {
-        v >>= 1;
+    for (; (v & 1u) == 0; v >>= 1)
         ++n;
-    }
     return n;
+#endif
 }
 
 inline uint64_t spread (uint32_t p) noexcept
@@ -98,8 +100,13 @@ inline void blendRun (uint32_t* destination, const uint32_t* source, int count) 
 inline void storeRow (const uint32_t* in, uint8_t* out, int count) noexcept
 {
     int i = 0;
-    for (; i + 1 < count; ++i, out += 3)
-        std::memcpy (out, in + i, 4); // its fourth byte is overwritten by the next pixel
+    for (; i + 4 <= count; i += 4, out += 12)
+    {
+        const uint32_t p0 = in[i], p1 = in[i + 1], p2 = in[i + 2], p3 = in[i + 3];
+        const uint32_t words[3] { (p0 & 0xffffffu) | (p1 << 24), ((p1 >> 8) & 0xffffu) | (p2 << 16),
+                                  ((p2 >> 16) & 0xffu) | (p3 << 8) };
+        std::memcpy (out, words, 12);
+    }
     for (; i < count; ++i, out += 3)
     {
         out[0] = (uint8_t) in[i];

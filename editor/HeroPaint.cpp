@@ -35,8 +35,6 @@ juce::AffineTransform stretch (const juce::Image& image, juce::Rectangle<float> 
         .getTransformToFit (image.getBounds().toFloat(), area);
 }
 
-juce::Font captionFont() { return juce::Font (tovu::uiTypeface (1)).withHeight (8.5f).withExtraKerningFactor (0.26f); }
-
 juce::String choiceName (const char* const* names, int count, int index)
 {
     return names[juce::jlimit (0, count - 1, index)];
@@ -144,23 +142,76 @@ void Hero::drawGlowImage (juce::Graphics& g, const GlowGrid::DirtyImage& part)
     g.drawImageTransformed (image, stretch (image, part.area));
 }
 
-void Hero::drawCaption (juce::Graphics& g, const juce::String& text, juce::Colour colour, float gap,
-                        juce::Rectangle<float>& area)
+void Hero::makeFonts()
 {
-    g.setFont (captionFont());
+    auto medium = [] (float height, float kerning) {
+        return juce::Font (tovu::uiTypeface (1)).withHeight (height).withExtraKerningFactor (kerning);
+    };
+    texts.caption = medium (8.5f, 0.26f);
+    texts.name = tovu::uiFont (26.0f, 2);
+    texts.readout = tovu::monoFont (11.0f);
+    texts.meterLabel = medium (8.0f, 0.22f);
+    texts.rowName = medium (8.5f, 0.2f);
+    texts.rowValue = tovu::uiFont (9.5f);
+    texts.ring = juce::Font (tovu::uiTypeface (1)).withHeight (8.5f);
+    texts.ringTight = texts.ring.withExtraKerningFactor (-0.14f);
+    texts.tooltipName = tovu::uiFont (9.5f, 2).withExtraKerningFactor (0.18f);
+    texts.tooltipValue = tovu::monoFont (10.0f);
+    texts.keyLine = labelFont (8.5f);
+
+    const float dashes[2] { 2.0f, 2.5f };
+    for (int k = 0; k < 12; ++k)
+    {
+        const auto centre = noteCellCentre (k);
+        juce::Path ring;
+        ring.addEllipse (centre.x - 8.5f, centre.y - 8.5f, 17.0f, 17.0f);
+        juce::PathStrokeType (1.0f).createDashedStroke (texts.dashedCells[(size_t) k], ring, dashes, 2);
+    }
+}
+
+void Hero::drawCaption (juce::Graphics& g, heroPaint::CachedText& cache, const juce::String& text, juce::Colour colour,
+                        float gap, juce::Rectangle<float>& area) const
+{
     g.setColour (colour);
-    g.drawText (text, area.removeFromTop (juce::jmin (12.0f, area.getHeight())), juce::Justification::centredLeft, false);
+    cache.draw (g, text, texts.caption, area.removeFromTop (juce::jmin (12.0f, area.getHeight())),
+                juce::Justification::centredLeft);
     area.removeFromTop (juce::jmin (gap, area.getHeight()));
 }
 
-void Hero::drawReadout (juce::Graphics& g, const juce::String& caption, const juce::String& valueText,
-                        juce::Rectangle<float>& area)
+void Hero::drawReadout (juce::Graphics& g, heroPaint::CachedText& caption, heroPaint::CachedText& value,
+                        const juce::String& captionText, const juce::String& valueText, juce::Rectangle<float>& area) const
 {
-    drawCaption (g, caption, Colours::textFaint, 4.0f, area);
+    drawCaption (g, caption, captionText, Colours::textFaint, 4.0f, area);
     g.setColour (Colours::text);
-    g.setFont (tovu::monoFont (11.0f));
-    g.drawText (valueText, area.removeFromTop (juce::jmin (16.0f, area.getHeight())), juce::Justification::centredLeft, false);
+    value.draw (g, valueText, texts.readout, area.removeFromTop (juce::jmin (16.0f, area.getHeight())),
+                juce::Justification::centredLeft);
     area.removeFromTop (juce::jmin (16.0f, area.getHeight()));
+}
+
+const Hero::StatusTexts& Hero::shownTexts() const
+{
+    const int note = snapshot.detectedNote >= 0.0f && ! frozen ? (int) std::round (snapshot.detectedNote) : -1;
+    const std::array<int, 12> key { frozen ? 1 : 0,
+                                    note,
+                                    juce::roundToInt (tailSeconds * 10.0f),
+                                    processor.presetManager.getCurrentProgram(),
+                                    steppedIndexOf (moonModes[0]),
+                                    steppedIndexOf (moonModes[1]),
+                                    steppedIndexOf (moonModes[2]),
+                                    steppedIndexOf (moonModes[3]),
+                                    juce::roundToInt (value (moonAmounts[0]) * 100.0f),
+                                    juce::roundToInt (value (moonAmounts[1]) * 100.0f),
+                                    juce::roundToInt (value (moonAmounts[2]) * 100.0f),
+                                    juce::roundToInt (value (moonAmounts[3]) * 100.0f) };
+    const auto userPreset = processor.parameters.state.getProperty (StateProperties::userPreset).toString();
+    if (! texts.shownValid || key != texts.shownKey || userPreset != texts.shownUserPreset)
+    {
+        texts.shown = statusTexts();
+        texts.shownKey = key;
+        texts.shownUserPreset = userPreset;
+        texts.shownValid = true;
+    }
+    return texts.shown;
 }
 
 Hero::StatusTexts Hero::statusTexts() const
@@ -198,31 +249,42 @@ Hero::StatusTexts Hero::statusTexts() const
     static const char* const echoTimes[] { "1/16", "1/8", "1/8 dotted", "1/4", "1/4 dotted", "1/2", "1 bar", "Unwind" };
     static const char* const deepTails[] { "Short", "Long", "Sub", "Rumble", "Two octaves" };
     static const char* const ghostSwells[] { "Short", "Long", "Dark" };
-    const int height = steppedIndex ("shimmerHeight");
-    texts.rowValues[0] = choiceName (echoTimes, 8, steppedIndex ("echoTime")) + ", " + percentText ("echo");
+    const int height = steppedIndexOf (moonModes[1]);
+    texts.rowValues[0] = choiceName (echoTimes, 8, steppedIndexOf (moonModes[0])) + ", " + percentText ("echo");
     texts.rowValues[1] = juce::String (height < 1 ? "1 octave" : height == 1 ? "2 octaves" : "Climb") + ", "
                          + percentText ("shimmer");
-    texts.rowValues[2] = choiceName (deepTails, 5, steppedIndex ("deepTail")) + ", " + percentText ("deep");
-    texts.rowValues[3] = choiceName (ghostSwells, 3, steppedIndex ("ghostSwell")) + ", " + percentText ("ghost");
+    texts.rowValues[2] = choiceName (deepTails, 5, steppedIndexOf (moonModes[2])) + ", " + percentText ("deep");
+    texts.rowValues[3] = choiceName (ghostSwells, 3, steppedIndexOf (moonModes[3])) + ", " + percentText ("ghost");
     texts.rowValues[4] = frozen ? "frozen" : "off";
     return texts;
 }
 
 void Hero::paintKeyLine (juce::Graphics& g, juce::Rectangle<int> bounds) const
 {
-    juce::String key;
-    if (switchOn (keyAutoParameter) && ! snapshot.keyKnown)
-        key = "LISTENING";
-    else if (snapshot.chords && snapshot.chordMask != 0)
-        key = chordName (snapshot.chordMask, processor.lowestHeldPitchClass.load()).toUpperCase();
-    else
-        key = keyName (keyState.root, keyState.scale);
+    const bool listening = switchOn (keyAutoParameter) && ! snapshot.keyKnown;
+    const bool chord = ! listening && snapshot.chords && snapshot.chordMask != 0;
+    const std::array<int, 5> key { listening ? 1 : 0, chord ? snapshot.chordMask : -1,
+                                   chord ? processor.lowestHeldPitchClass.load() : -1, keyState.root, keyState.scale };
+    const juce::Rectangle<float> area ((float) bounds.getRight() - 416.0f, 9.0f, 400.0f, 20.0f);
+    if (! texts.keyLineValid || key != texts.keyLineKey)
+    {
+        juce::String name;
+        if (listening)
+            name = "LISTENING";
+        else if (chord)
+            name = chordName (snapshot.chordMask, key[2]).toUpperCase();
+        else
+            name = keyName (keyState.root, keyState.scale);
 
-    juce::AttributedString line;
-    line.setJustification (juce::Justification::centredRight);
-    line.append ("KEY   ", labelFont (8.5f), Colours::textFaint);
-    line.append (key, labelFont (8.5f), Colours::accent.interpolatedWith (Colours::white, 0.45f));
-    line.draw (g, { (float) bounds.getRight() - 416.0f, 9.0f, 400.0f, 20.0f });
+        juce::AttributedString line;
+        line.setJustification (juce::Justification::centredRight);
+        line.append ("KEY   ", texts.keyLine, Colours::textFaint);
+        line.append (name, texts.keyLine, Colours::accent.interpolatedWith (Colours::white, 0.45f));
+        texts.keyLineLayout.createLayout (line, area.getWidth(), area.getHeight());
+        texts.keyLineKey = key;
+        texts.keyLineValid = true;
+    }
+    texts.keyLineLayout.draw (g, area);
 }
 
 void Hero::paintFloorGlow (juce::Graphics& g) const
@@ -284,17 +346,18 @@ void Hero::paintFreezeWave (juce::Graphics& g) const
 
 void Hero::paintStatus (juce::Graphics& g) const
 {
-    const auto texts = statusTexts();
+    const auto& shown = shownTexts();
+    auto& cache = texts.status;
     juce::Rectangle<float> area (98.0f, 150.0f, 230.0f, 200.0f);
-    drawCaption (g, texts.caption, Colours::accent, 8.0f, area);
+    drawCaption (g, cache[0], shown.caption, Colours::accent, 8.0f, area);
     g.setColour (Colours::text);
-    g.setFont (tovu::uiFont (26.0f, 2));
-    g.drawFittedText (texts.name, area.removeFromTop (juce::jmin (34.0f, area.getHeight())).toNearestInt(),
-                      juce::Justification::centredLeft, 1, 0.75f);
+    cache[1].draw (g, shown.name, texts.name, area.removeFromTop (juce::jmin (34.0f, area.getHeight())),
+                   juce::Justification::centredLeft, 0.75f);
     area.removeFromTop (juce::jmin (6.0f, area.getHeight()));
-    drawCaption (g, texts.category, Colours::accent, 34.0f, area);
-    drawReadout (g, "HEARING", texts.hearing, area);
-    drawReadout (g, "TAIL", texts.tail, area);
+    drawCaption (g, cache[2], shown.category, Colours::accent, 34.0f, area);
+    static const juce::String hearing ("HEARING"), tail ("TAIL");
+    drawReadout (g, cache[3], cache[4], hearing, shown.hearing, area);
+    drawReadout (g, cache[5], cache[6], tail, shown.tail, area);
 }
 
 void Hero::paintMeters (juce::Graphics& g)
@@ -307,8 +370,7 @@ void Hero::paintMeters (juce::Graphics& g)
             bloom = juce::jmax (bloom, juce::jmin (snapshot.glow[(size_t) j], 1.0f));
     }
     const float values[3] { meterValue (inLevel), meterValue (outLevel), bloom };
-    static const char* const labels[3] { "IN", "OUT", "BLOOM" };
-    const auto labelStyle = juce::Font (tovu::uiTypeface (1)).withHeight (8.0f).withExtraKerningFactor (0.22f);
+    static const juce::String labels[3] { "IN", "OUT", "BLOOM" };
 
     for (int j = 0; j < 3; ++j)
     {
@@ -341,8 +403,8 @@ void Hero::paintMeters (juce::Graphics& g)
             }
         }
         g.setColour (Colours::textSoft);
-        g.setFont (labelStyle);
-        g.drawText (labels[j], juce::Rectangle<float> (x - 30.0f, 360.0f, 60.0f, 12.0f), juce::Justification::centred, false);
+        texts.meterLabels[(size_t) j].draw (g, labels[j], texts.meterLabel, { x - 30.0f, 360.0f, 60.0f, 12.0f },
+                                            juce::Justification::centred);
     }
 }
 
@@ -354,12 +416,10 @@ void Hero::paintBottomRow (juce::Graphics& g) const
     g.setColour (Colours::line);
     g.drawRoundedRectangle (kRowX + 0.5f, y + 0.5f, kRowCellWidth * kRowCells - 1.0f, kRowHeight - 1.0f, 5.0f, 1.0f);
 
-    static const char* const names[kRowCells] { "ECHO", "SHIMMER", "DEEP", "GHOST", "FREEZE" };
-    const auto texts = statusTexts();
+    static const juce::String names[kRowCells] { "ECHO", "SHIMMER", "DEEP", "GHOST", "FREEZE" };
+    const auto& shown = shownTexts();
     const bool over = isMouseOver();
     const auto mouse = over ? getMouseXYRelative().toFloat() : juce::Point<float>();
-    const auto nameFont = juce::Font (tovu::uiTypeface (1)).withHeight (8.5f).withExtraKerningFactor (0.2f);
-    const auto valueFont = tovu::uiFont (9.5f);
 
     for (int i = 0; i < kRowCells; ++i)
     {
@@ -384,13 +444,12 @@ void Hero::paintBottomRow (juce::Graphics& g) const
 
         g.setColour (on ? Colours::accent.interpolatedWith (Colours::white, 0.45f)
                         : hovered ? Colours::white.withAlpha ((juce::uint8) 0xd9) : Colours::textSoft);
-        g.setFont (nameFont);
-        g.drawText (names[i], juce::Rectangle<float> (x + 24.0f, y + 4.0f, 92.0f, 12.0f), juce::Justification::centredLeft, false);
+        texts.rowNames[(size_t) i].draw (g, names[i], texts.rowName, { x + 24.0f, y + 4.0f, 92.0f, 12.0f },
+                                         juce::Justification::centredLeft);
 
         g.setColour (on ? Colours::textSoft : Colours::textFaint);
-        g.setFont (valueFont);
-        g.drawFittedText (texts.rowValues[(size_t) i], juce::Rectangle<float> (x + 24.0f, y + 16.0f, 86.0f, 12.0f).toNearestInt(),
-                          juce::Justification::centredLeft, 1, 0.8f);
+        texts.rowValues[(size_t) i].draw (g, shown.rowValues[(size_t) i], texts.rowValue, { x + 24.0f, y + 16.0f, 86.0f, 12.0f },
+                                          juce::Justification::centredLeft, 0.8f);
     }
 }
 

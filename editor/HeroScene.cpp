@@ -278,19 +278,25 @@ void Hero::paintNoteRing (juce::Graphics& g, juce::Point<float> c) const
     }
 
     const int r = keyState.root;
-    std::array<juce::String, 12> names;
-    const auto& noteNames = VaelParameters::noteNames();
-    for (int k = 0; k < 12; ++k)
-        names[(size_t) k] = noteNames[k];
-    const auto spelled = scaleNoteNames (r, keyState.scale);
-    const auto notes = ScaleTable::notes (keyState.scale);
-    int inScale = 0;
-    for (int j = 0; j < notes.count && j < spelled.size(); ++j)
+    if (r != texts.ringNamesRoot || keyState.scale != texts.ringNamesScale)
     {
-        const int cell = (notes.notes[(size_t) j] + r) % 12;
-        names[(size_t) cell] = spelled[j];
-        inScale |= 1 << cell;
+        // The cells of the scale take its spelled names, the others their plain ones.
+        const auto& noteNames = VaelParameters::noteNames();
+        for (int k = 0; k < 12; ++k)
+            texts.ringNames[(size_t) k] = noteNames[k];
+        const auto spelled = scaleNoteNames (r, keyState.scale);
+        const auto notes = ScaleTable::notes (keyState.scale);
+        texts.ringInScale = 0;
+        for (int j = 0; j < notes.count && j < spelled.size(); ++j)
+        {
+            const int cell = (notes.notes[(size_t) j] + r) % 12;
+            texts.ringNames[(size_t) cell] = spelled[j];
+            texts.ringInScale |= 1 << cell;
+        }
+        texts.ringNamesRoot = r;
+        texts.ringNamesScale = keyState.scale;
     }
+    const int inScale = texts.ringInScale;
 
     int lit = inScale;
     if (snapshot.chords && snapshot.chordMask != 0)
@@ -298,8 +304,6 @@ void Hero::paintNoteRing (juce::Graphics& g, juce::Point<float> c) const
     else if (keyState.picks >= 1)
         lit = keyState.picks;
 
-    const juce::Font font (juce::Font (tovu::uiTypeface (1)).withHeight (8.5f));
-    const juce::Font tightFont (font.withExtraKerningFactor (-0.14f));
     const bool labelsOnly = pedal || keyState.chords;
 
     for (int k = 0; k < 12; ++k)
@@ -333,12 +337,9 @@ void Hero::paintNoteRing (juce::Graphics& g, juce::Point<float> c) const
                                          .interpolatedWith (Colours::white.withAlpha ((juce::uint8) 0x73), hv);
                 if (outline.getFloatAlpha() > 0.005f)
                 {
-                    juce::Path ring, dashed;
-                    ring.addEllipse (circle);
-                    const float dashes[2] { 2.0f, 2.5f };
-                    juce::PathStrokeType (1.0f).createDashedStroke (dashed, ring, dashes, 2);
                     g.setColour (outline);
-                    g.fillPath (dashed);
+                    g.fillPath (texts.dashedCells[(size_t) k],
+                                juce::AffineTransform::translation (c - juce::Point<float> (kCentreX, kCentreY)));
                 }
                 labelColour = juce::Colour (isInScale ? 0xff5a606bu : 0xff3d434cu).interpolatedWith (juce::Colour (0xffaeb8c2), hv);
             }
@@ -361,13 +362,10 @@ void Hero::paintNoteRing (juce::Graphics& g, juce::Point<float> c) const
             }
         }
 
-        const auto& name = names[(size_t) k];
-        juce::GlyphArrangement glyphs;
-        glyphs.addLineOfText (codePoints (name) >= 2 ? tightFont : font, name, 0.0f, 0.0f);
-        const auto box = glyphs.getBoundingBox (0, -1, true);
-        glyphs.moveRangeOfGlyphs (0, -1, centre.x - box.getCentreX(), centre.y - box.getCentreY());
+        // The label's glyph box is centred on the cell.
+        const auto& name = texts.ringNames[(size_t) k];
         g.setColour (labelColour);
-        glyphs.draw (g);
+        texts.ringLabels[(size_t) k].drawCentred (g, name, codePoints (name) >= 2 ? texts.ringTight : texts.ring, centre);
     }
 }
 
@@ -393,9 +391,10 @@ void Hero::paintMoonTooltip (juce::Graphics& g, juce::Point<float> c) const
     g.setGradientFill (ring);
     g.fillEllipse (p.x - d - 10.0f, p.y - d - 10.0f, 2.0f * (d + 10.0f), 2.0f * (d + 10.0f));
 
-    const auto nameFont = tovu::uiFont (9.5f, 2).withExtraKerningFactor (0.18f);
-    const auto valueFont = tovu::monoFont (10.0f);
-    const juce::String name (kMoonNames[moon]);
+    const auto& nameFont = texts.tooltipName;
+    const auto& valueFont = texts.tooltipValue;
+    static const juce::String names[4] { kMoonNames[0], kMoonNames[1], kMoonNames[2], kMoonNames[3] };
+    const auto& name = names[moon];
     auto* amount = moonAmounts[(size_t) moon];
     const auto valueText = amount != nullptr ? amount->getCurrentValueAsText() : juce::String();
     const float boxWidth = valueFont.getStringWidthFloat (valueText) + nameFont.getStringWidthFloat (name) + 30.0f;
@@ -410,10 +409,8 @@ void Hero::paintMoonTooltip (juce::Graphics& g, juce::Point<float> c) const
 
     const auto inner = box.reduced (11.0f, 0.0f);
     g.setColour (k);
-    g.setFont (nameFont);
-    g.drawText (name, inner, juce::Justification::centredLeft, false);
+    texts.tooltip[0].draw (g, name, nameFont, inner, juce::Justification::centredLeft);
     g.setColour (Colours::text);
-    g.setFont (valueFont);
-    g.drawText (valueText, inner, juce::Justification::centredRight, false);
+    texts.tooltip[1].draw (g, valueText, valueFont, inner, juce::Justification::centredRight);
 }
 } // namespace VaelUI

@@ -2,6 +2,8 @@
 // sound stops reaching it.
 #include "HeroTest.h"
 
+#include "AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 using namespace hero_testing;
@@ -86,4 +88,21 @@ TEST_F (SilenceFade, StaleBlocksFadeGlowsAndMetersAlike)
     hero.update (0.03f);
     EXPECT_FLOAT_EQ (hero.getSnapshot().glow[0], 1.0f);
     EXPECT_FLOAT_EQ (hero.getOutLevel(), 0.5f);
+}
+
+TEST (HeroFrame, UpdateAllocatesNothingOnceWarm)
+{
+    auto processor = makeProcessor();
+    VaelUI::Hero hero (*processor);
+    setUpScene (*processor, Scene::moons);
+    int tick = 0;
+    for (; tick < 400; ++tick)
+    {
+        publish (*processor, Scene::moons, tick);
+        hero.update (1.0f / 30.0f);
+    }
+    publish (*processor, Scene::moons, tick);
+    testing_support::AllocationScope allocations;
+    hero.update (1.0f / 30.0f);
+    EXPECT_EQ (allocations.count(), 0u);
 }

@@ -1,4 +1,5 @@
 // The Pedal edition's editor: the pedal view only, no view button, and "pedalView" never written.
+#include "Artifacts.h"
 #include "ContentFixture.h"
 
 #include "processor/StateProperties.h"
@@ -34,4 +35,14 @@ TEST_F (PedalContent, ShowsThePedalViewOnlyAndNeverWritesTheViewProperty)
     EXPECT_FALSE (c.getStatus().picksSet);
 
     EXPECT_TRUE (c.isInterestedInFileDrag ({ "/x/Song.WAV" }));
+}
+
+TEST_F (PedalContent, APictureOfThePedalEditionsWindow)
+{
+    auto editor = std::make_unique<VaelEditor> (*processor);
+    for (int i = 0; i < 10; ++i)
+        editor->getContent().refreshStatus();
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (image.getWidth(), 414);
+    saveArtifact (image, "pedal-edition-editor.png");
 }
