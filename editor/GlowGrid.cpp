@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 
 namespace VaelUI
 {
@@ -16,6 +17,132 @@ constexpr float kMaskFade = 0.07f;
 constexpr float kMinimumCells = 0.7f;
 // Drawn parts are grown by this many cells so a bilinear stretch has clean edges.
 constexpr int kDirtyMargin = 2;
+// Whole-cell bounds of a splat, cheaper than the library's rounding (which also serves huge values).
+inline int floorToInt (float x) noexcept
+{
+    const auto i = (int) x;
+    return i - ((float) i > x ? 1 : 0);
+}
+
+inline int ceilToInt (float x) noexcept
+{
+    const auto i = (int) x;
+    return i + ((float) i < x ? 1 : 0);
+}
+
+// The dither hash: cell (column, row) gets (column x kHashColumn + row x kHashRow) mod 2^32, top byte.
+constexpr uint32_t kHashColumn = 500282233u, kHashRow = 1387841383u;
+constexpr float kDitherScale = 1.2f / 255.0f, kDitherOffset = 0.6f;
+
+// Adds a soft disc's light along one row of cells: weight (1 - d)^2 times the mask, d the distance
+// over the radius; cells beyond the radius get 0. Four cells at a time, then the rest one by one.
+// room: the cells of the row from the first on. Cells past the disc weigh 0, so whole groups of four run
+// on past count while the row has room, and only the grid's right edge needs the one-by-one loop.
+void addRow (float* __restrict r, float* __restrict g, float* __restrict b, const float* __restrict mask, int count,
+             int room, float dx0, float dy2, float inverseH, float kr, float kg, float kb) noexcept
+{
+    count = std::min ((count + 3) & ~3, room);
+    int i = 0;
+    const auto one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps(), step = _mm_set1_ps (4.0f), tiny = _mm_set1_ps (1.0e-30f);
+    const auto vdy2 = _mm_set1_ps (dy2), vinverse = _mm_set1_ps (inverseH);
+    const auto vr = _mm_set1_ps (kr), vg = _mm_set1_ps (kg), vb = _mm_set1_ps (kb);
+    auto dx = _mm_add_ps (_mm_set1_ps (dx0), _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f));
+    for (; i + 4 <= count; i += 4, dx = _mm_add_ps (dx, step))
+    {
+        // The distance as d2 / sqrt (d2) from the fast reciprocal square root: 12 bits are more than an
+        // 8-bit picture needs, and it is several times quicker than a full square root.
+        const auto d2 = _mm_max_ps (_mm_add_ps (_mm_mul_ps (dx, dx), vdy2), tiny);
+        const auto d = _mm_mul_ps (_mm_mul_ps (d2, _mm_rsqrt_ps (d2)), vinverse);
+        const auto fall = _mm_max_ps (_mm_sub_ps (one, d), zero);
+        auto weight = _mm_mul_ps (fall, fall);
+        if (mask != nullptr)
+            weight = _mm_mul_ps (weight, _mm_loadu_ps (mask + i));
+        _mm_storeu_ps (r + i, _mm_add_ps (_mm_loadu_ps (r + i), _mm_mul_ps (weight, vr)));
+        _mm_storeu_ps (g + i, _mm_add_ps (_mm_loadu_ps (g + i), _mm_mul_ps (weight, vg)));
+        _mm_storeu_ps (b + i, _mm_add_ps (_mm_loadu_ps (b + i), _mm_mul_ps (weight, vb)));
+    }
+    for (; i < count; ++i)
+    {
+        const auto dx1 = dx0 + (float) i;
+        const auto fall = std::max (1.0f - std::sqrt (dx1 * dx1 + dy2) * inverseH, 0.0f);
+        const auto weight = fall * fall * (mask != nullptr ? mask[i] : 1.0f);
+        r[i] += weight * kr;
+        g[i] += weight * kg;
+        b[i] += weight * kb;
+    }
+}
+
+// Tone-maps one run of cells into premultiplied pixels (c / (c + 1) per channel, alpha the brightest,
+// a channel without light takes no dither), then fades the light by keep, clearing what is dark for good.
+// Returns whether any cell had light.
+// room as for addRow: cells outside every dirty span hold no light and show none, so running on over them
+// rewrites them as they are.
+bool resolveRun (float* __restrict r, float* __restrict g, float* __restrict b, uint32_t* __restrict out, int count,
+                 int room, uint32_t firstHash, float keep) noexcept
+{
+    count = std::min ((count + 3) & ~3, room);
+    int i = 0;
+    const auto one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps(), full = _mm_set1_ps (255.0f), half = _mm_set1_ps (0.5f);
+    const auto ditherScale = _mm_set1_ps (kDitherScale), ditherOffset = _mm_set1_ps (kDitherOffset);
+    const auto vkeep = _mm_set1_ps (keep), dark = _mm_set1_ps (kDarkLight);
+    auto hash = _mm_add_epi32 (_mm_set1_epi32 ((int) firstHash),
+                               _mm_setr_epi32 (0, (int) kHashColumn, (int) (2u * kHashColumn), (int) (3u * kHashColumn)));
+    const auto hashStep = _mm_set1_epi32 ((int) (4u * kHashColumn));
+    auto litMask = 0;
+
+    // c / (c + 1) through the fast reciprocal and one Newton step (about 22 bits), quicker than a division.
+    const auto two = _mm_set1_ps (2.0f);
+    const auto toneMap = [&] (__m128 c)
+    {
+        const auto denominator = _mm_add_ps (c, one);
+        const auto estimate = _mm_rcp_ps (denominator);
+        return _mm_mul_ps (c, _mm_mul_ps (estimate, _mm_sub_ps (two, _mm_mul_ps (denominator, estimate))));
+    };
+    const auto level = [&] (__m128 t, __m128 q)
+    {
+        const auto v = _mm_min_ps (_mm_max_ps (_mm_add_ps (_mm_mul_ps (t, full), q), zero), full);
+        return _mm_cvttps_epi32 (_mm_add_ps (_mm_and_ps (_mm_cmpgt_ps (t, zero), v), half));
+    };
+    const auto fade = [&] (float* p, __m128 c)
+    {
+        const auto f = _mm_mul_ps (c, vkeep);
+        _mm_storeu_ps (p, _mm_and_ps (_mm_cmpge_ps (f, dark), f));
+    };
+
+    for (; i + 4 <= count; i += 4, hash = _mm_add_epi32 (hash, hashStep))
+    {
+        const auto cr = _mm_loadu_ps (r + i), cg = _mm_loadu_ps (g + i), cb = _mm_loadu_ps (b + i);
+        const auto tr = toneMap (cr), tg = toneMap (cg), tb = toneMap (cb);
+        const auto brightest = _mm_max_ps (tr, _mm_max_ps (tg, tb));
+        const auto q = _mm_sub_ps (_mm_mul_ps (_mm_cvtepi32_ps (_mm_srli_epi32 (hash, 24)), ditherScale), ditherOffset);
+        const auto pixel = _mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (level (brightest, q), 24), _mm_slli_epi32 (level (tr, q), 16)),
+                                         _mm_or_si128 (_mm_slli_epi32 (level (tg, q), 8), level (tb, q)));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), pixel);
+        litMask |= _mm_movemask_ps (_mm_cmpgt_ps (brightest, zero));
+        fade (r + i, cr);
+        fade (g + i, cg);
+        fade (b + i, cb);
+    }
+
+    auto lit = litMask != 0;
+    for (; i < count; ++i)
+    {
+        const auto cr = r[i], cg = g[i], cb = b[i];
+        const auto tr = cr / (cr + 1.0f), tg = cg / (cg + 1.0f), tb = cb / (cb + 1.0f);
+        const auto brightest = std::max (tr, std::max (tg, tb));
+        const auto hashHere = (firstHash + (uint32_t) i * kHashColumn) >> 24;
+        const auto q = (float) (int) hashHere * kDitherScale - kDitherOffset;
+        const auto scalarLevel = [q] (float t)
+        { return (uint32_t) (int) ((t > 0.0f ? std::min (std::max (t * 255.0f + q, 0.0f), 255.0f) : 0.0f) + 0.5f); };
+        out[i] = (scalarLevel (brightest) << 24) | (scalarLevel (tr) << 16) | (scalarLevel (tg) << 8) | scalarLevel (tb);
+        lit = lit || brightest > 0.0f;
+        const auto fr = cr * keep, fg = cg * keep, fb = cb * keep;
+        r[i] = fr >= kDarkLight ? fr : 0.0f;
+        g[i] = fg >= kDarkLight ? fg : 0.0f;
+        b[i] = fb >= kDarkLight ? fb : 0.0f;
+    }
+    return lit;
+}
 
 } // namespace
 
@@ -34,12 +161,6 @@ bool GlowGrid::configure (juce::Rectangle<float> newArea, float newScale, int ne
     const auto cells = (size_t) width * (size_t) height;
     for (auto& plane : planes)
         plane.assign (cells, 0.0f);
-
-    // A fixed per-cell hash against banding in the dark gradients.
-    dither.resize (cells);
-    for (int row = 0; row < height; ++row)
-        for (int column = 0; column < width; ++column)
-            dither[(size_t) (row * width + column)] = (uint8_t) (((uint32_t) column * 500282233u + (uint32_t) row * 1387841383u) >> 24);
 
     mask.clear();
     if (maskMode == insideDisc)
@@ -82,19 +203,12 @@ bool GlowGrid::configure (juce::Rectangle<float> newArea, float newScale, int ne
     return true;
 }
 
-void GlowGrid::markSpan (int row, int first, int last) noexcept
+void GlowGrid::addToDrawn (const Bounds& cells) noexcept
 {
-    auto* lo = spanMin.data() + (size_t) (row * tilesAcross);
-    auto* hi = spanMax.data() + (size_t) (row * tilesAcross);
-    for (int tile = first / kTileWidth; tile <= last / kTileWidth; ++tile)
-    {
-        lo[tile] = std::min (lo[tile], std::max (first, tile * kTileWidth));
-        hi[tile] = std::max (hi[tile], std::min (last, tile * kTileWidth + kTileWidth - 1));
-    }
-    drawn.x0 = std::min (drawn.x0, first);
-    drawn.x1 = std::max (drawn.x1, last);
-    drawn.y0 = std::min (drawn.y0, row);
-    drawn.y1 = std::max (drawn.y1, row);
+    drawn.x0 = std::min (drawn.x0, cells.x0);
+    drawn.x1 = std::max (drawn.x1, cells.x1);
+    drawn.y0 = std::min (drawn.y0, cells.y0);
+    drawn.y1 = std::max (drawn.y1, cells.y1);
 }
 
 void GlowGrid::markAll() noexcept
@@ -105,8 +219,22 @@ void GlowGrid::markAll() noexcept
 void GlowGrid::markDrawn (juce::Rectangle<int> cells) noexcept
 {
     cells = cells.getIntersection (allCells());
+    if (cells.isEmpty())
+        return;
     for (int row = cells.getY(); row < cells.getBottom(); ++row)
         markSpan (row, cells.getX(), cells.getRight() - 1);
+    addToDrawn ({ cells.getX(), cells.getY(), cells.getRight() - 1, cells.getBottom() - 1 });
+}
+
+forcedinline void GlowGrid::markSpan (int row, int first, int last) noexcept
+{
+    auto* lo = spanMin.data() + (size_t) (row * tilesAcross);
+    auto* hi = spanMax.data() + (size_t) (row * tilesAcross);
+    for (int tile = first / kTileWidth; tile <= last / kTileWidth; ++tile)
+    {
+        lo[tile] = std::min (lo[tile], std::max (first, tile * kTileWidth));
+        hi[tile] = std::max (hi[tile], std::min (last, tile * kTileWidth + kTileWidth - 1));
+    }
 }
 
 void GlowGrid::splat (float x, float y, float radius, GlowColour colour, float intensity) noexcept
@@ -117,10 +245,13 @@ void GlowGrid::splat (float x, float y, float radius, GlowColour colour, float i
     const auto h = std::max (radius * scale, kMinimumCells);
     const auto cx = (x - area.getX()) * scale;
     const auto cy = (y - area.getY()) * scale;
+    // Off the grid (or not a number) draws nothing; this also keeps the bounds within int range.
+    if (! (cx + h >= 0.0f && cx - h < (float) width && cy + h >= 0.0f && cy - h < (float) height))
+        return;
 
     // Cell (column, row) has its centre at (column + 0.5, row + 0.5).
-    const auto firstRow = std::max (0, (int) std::ceil (cy - h - 0.5f));
-    const auto lastRow = std::min (height - 1, (int) std::floor (cy + h - 0.5f));
+    const auto firstRow = std::max (0, ceilToInt (cy - h - 0.5f));
+    const auto lastRow = std::min (height - 1, floorToInt (cy + h - 0.5f));
     if (firstRow > lastRow)
         return;
 
@@ -128,6 +259,11 @@ void GlowGrid::splat (float x, float y, float radius, GlowColour colour, float i
     const auto kr = colour.r * k, kg = colour.g * k, kb = colour.b * k;
     const auto hh = h * h;
     const auto inverseH = 1.0f / h;
+    Bounds columns;
+    auto* const red = planes[0].data();
+    auto* const green = planes[1].data();
+    auto* const blue = planes[2].data();
+    const auto* const weights = mask.empty() ? nullptr : mask.data();
 
     for (int row = firstRow; row <= lastRow; ++row)
     {
@@ -136,46 +272,21 @@ void GlowGrid::splat (float x, float y, float radius, GlowColour colour, float i
         if (rest <= 0.0f)
             continue;
         const auto halfWidth = std::sqrt (rest);
-        const auto first = std::max (0, (int) std::ceil (cx - halfWidth - 0.5f));
-        const auto last = std::min (width - 1, (int) std::floor (cx + halfWidth - 0.5f));
+        const auto first = std::max (0, ceilToInt (cx - halfWidth - 0.5f));
+        const auto last = std::min (width - 1, floorToInt (cx + halfWidth - 0.5f));
         if (first > last)
             continue;
 
         markSpan (row, first, last);
-        const auto offset = (size_t) (row * width);
-        auto* r = planes[0].data() + offset;
-        auto* g = planes[1].data() + offset;
-        auto* b = planes[2].data() + offset;
-        const auto dy2 = dy * dy;
-        const auto x0 = (float) first + 0.5f - cx;
-
-        // Cells on the rim fall to a weight of 0 rather than being skipped, which keeps the loop straight.
-        if (mask.empty())
-        {
-            for (int i = 0; i <= last - first; ++i)
-            {
-                const auto dx = x0 + (float) i;
-                const auto fall = std::max (0.0f, 1.0f - std::sqrt (dx * dx + dy2) * inverseH);
-                const auto weight = fall * fall;
-                r[first + i] += weight * kr;
-                g[first + i] += weight * kg;
-                b[first + i] += weight * kb;
-            }
-        }
-        else
-        {
-            const auto* m = mask.data() + offset;
-            for (int i = 0; i <= last - first; ++i)
-            {
-                const auto dx = x0 + (float) i;
-                const auto fall = std::max (0.0f, 1.0f - std::sqrt (dx * dx + dy2) * inverseH);
-                const auto weight = fall * fall * m[first + i];
-                r[first + i] += weight * kr;
-                g[first + i] += weight * kg;
-                b[first + i] += weight * kb;
-            }
-        }
+        const auto offset = (size_t) (row * width + first);
+        addRow (red + offset, green + offset, blue + offset, weights != nullptr ? weights + offset : nullptr, last - first + 1,
+                width - first, (float) first + 0.5f - cx, dy * dy, inverseH, kr, kg, kb);
+        columns.x0 = std::min (columns.x0, first);
+        columns.x1 = std::max (columns.x1, last);
+        columns.y0 = std::min (columns.y0, row);
+        columns.y1 = row;
     }
+    addToDrawn (columns);
 }
 
 void GlowGrid::splatWithCore (float x, float y, float radius, GlowColour colour, float intensity) noexcept
@@ -213,12 +324,22 @@ void GlowGrid::resolve() noexcept
         {
             auto* out = reinterpret_cast<uint32_t*> (pixels.getLinePointer (row));
             const auto offset = (size_t) (row * width);
-            auto* r = planes[0].data() + offset;
-            auto* g = planes[1].data() + offset;
-            auto* b = planes[2].data() + offset;
-            const auto* q8 = dither.data() + offset;
+            auto* __restrict r = planes[0].data() + offset;
+            auto* __restrict g = planes[1].data() + offset;
+            auto* __restrict b = planes[2].data() + offset;
+            const auto rowHash = (uint32_t) row * kHashRow;
             const auto spans = (size_t) (row * tilesAcross);
 
+            // Runs of cells, joining spans less than a group of four apart, so that no run's last group
+            // reaches into the next run.
+            int runFirst = 0, runLast = -1;
+            const auto flush = [&]
+            {
+                if (runLast >= runFirst)
+                    anyLit = resolveRun (r + runFirst, g + runFirst, b + runFirst, out + runFirst, runLast - runFirst + 1,
+                                         width - runFirst, rowHash + (uint32_t) runFirst * kHashColumn, keep)
+                             || anyLit;
+            };
             for (int tile = 0; tile < tilesAcross; ++tile)
             {
                 const auto first = std::min (spanMin[spans + (size_t) tile], spanMinBefore[spans + (size_t) tile]);
@@ -226,30 +347,16 @@ void GlowGrid::resolve() noexcept
                 if (first > last)
                     continue;
                 tileChanged[(size_t) ((row / kTileHeight) * tilesAcross + tile)] = 1;
-
-                // Straight-line code, so that the compiler can do several cells at once.
-                int litCells = 0;
-                for (int i = first; i <= last; ++i)
+                if (first <= runLast + 4)
                 {
-                    const auto cr = r[i], cg = g[i], cb = b[i];
-                    const auto tr = cr / (cr + 1.0f), tg = cg / (cg + 1.0f), tb = cb / (cb + 1.0f);
-                    const auto brightest = std::max (tr, std::max (tg, tb));
-                    const auto q = (float) q8[i] * (1.2f / 255.0f) - 0.6f;
-                    // Each channel stays at or below alpha: same dither, same clamp, smaller value. A channel
-                    // without light takes no dither.
-                    const auto level = [q] (float t) { return t > 0.0f ? std::min (std::max (255.0f * t + q, 0.0f), 255.0f) : 0.0f; };
-                    const auto alpha = level (brightest), red = level (tr), green = level (tg), blue = level (tb);
-                    out[i] = ((uint32_t) (int) (alpha + 0.5f) << 24) | ((uint32_t) (int) (red + 0.5f) << 16)
-                             | ((uint32_t) (int) (green + 0.5f) << 8) | (uint32_t) (int) (blue + 0.5f);
-                    litCells += brightest > 0.0f ? 1 : 0;
-
-                    const auto fr = cr * keep, fg = cg * keep, fb = cb * keep;
-                    r[i] = fr < kDarkLight ? 0.0f : fr;
-                    g[i] = fg < kDarkLight ? 0.0f : fg;
-                    b[i] = fb < kDarkLight ? 0.0f : fb;
+                    runLast = last;
+                    continue;
                 }
-                anyLit = anyLit || litCells > 0;
+                flush();
+                runFirst = first;
+                runLast = last;
             }
+            flush();
         }
     }
     lit = anyLit;

@@ -116,7 +116,6 @@ private:
     int version = 0;
 
     std::array<std::vector<float>, 3> planes; // red, green, blue light per cell
-    std::vector<uint8_t> dither; // a fixed per-cell hash
     std::vector<float> mask; // empty without a mask: every cell weighs 1
     juce::Image image;
 
@@ -145,6 +144,7 @@ private:
     bool lit = false; // the last resolve wrote at least one pixel with light
 
     void markSpan (int row, int first, int last) noexcept;
+    void addToDrawn (const Bounds& cells) noexcept;
     void markAll() noexcept;
     void buildPolar();
 };

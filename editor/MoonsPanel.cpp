@@ -37,6 +37,9 @@ constexpr int kValueHeight = 26;
 constexpr int kDescriptionTop = 55;
 constexpr int kDescriptionHeight = 26;
 
+constexpr float kValueMinimumScale = 0.9f;
+constexpr float kDescriptionMinimumScale = 0.85f;
+
 constexpr float kCorner = 6.0f;
 constexpr float kOffAlpha = 0.35f;
 
@@ -232,6 +235,11 @@ juce::Rectangle<int> MoonsPanel::valueTextBounds() const
     return { settingArea.getX(), settingArea.getY() + kValueTop, settingArea.getWidth(), kValueHeight };
 }
 
+juce::Rectangle<int> MoonsPanel::descriptionBounds() const
+{
+    return { settingArea.getX(), settingArea.getY() + kDescriptionTop, settingArea.getWidth(), kDescriptionHeight };
+}
+
 juce::Rectangle<int> MoonsPanel::hoverTargetAt (juce::Point<int> point) const
 {
     for (int moon = 0; moon < (int) rows.size(); ++moon)
@@ -315,14 +323,30 @@ void MoonsPanel::paintSetting (juce::Graphics& g, const Row& row) const
     g.setFont (labelFont (9.0f));
     g.drawText (row.settingLabel, area.withHeight (kLabelLineHeight), juce::Justification::centredLeft, false);
 
+    // The widest value ("Two octaves") is a few pixels wider than the column: squeezed a little, never cut.
     const auto value = valueTextBounds();
     g.setColour (hovered.is (value) ? Colours::white : Colours::text);
     g.setFont (tovu::displayFont (15.0f).withExtraKerningFactor (0.08f));
-    g.drawText (shownValueText(), value, juce::Justification::centredLeft, false);
+    g.drawFittedText (shownValueText(), value, juce::Justification::centredLeft, 1, kValueMinimumScale);
 
+    // A description too long for one line goes onto the second before any of it is squeezed; only a text that
+    // two whole lines cannot hold is squeezed, down to 0.85.
+    const auto description = shownDescription().trim();
+    const auto box = descriptionBounds().toFloat();
+    const auto font = tovu::uiFont (9.5f);
     g.setColour (Colours::textFaint);
-    g.setFont (tovu::uiFont (9.5f));
-    g.drawFittedText (shownDescription(), { area.getX(), area.getY() + kDescriptionTop, area.getWidth(), kDescriptionHeight },
-                      juce::Justification::topLeft, 2, 0.85f);
+    juce::GlyphArrangement wrapped;
+    wrapped.addFittedText (font, description, box.getX(), box.getY(), box.getWidth(), box.getHeight(),
+                           juce::Justification::topLeft, 2, 1.0f);
+    const int glyphs = wrapped.getNumGlyphs();
+    if (glyphs > 0 && wrapped.getGlyph (glyphs - 1).getCharacter() == description.getLastCharacter())
+    {
+        wrapped.draw (g);
+    }
+    else
+    {
+        g.setFont (font);
+        g.drawFittedText (description, descriptionBounds(), juce::Justification::topLeft, 2, kDescriptionMinimumScale);
+    }
 }
 } // namespace VaelUI

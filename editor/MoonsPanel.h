@@ -47,6 +47,7 @@ public:
     juce::Rectangle<int> getSettingArea() const noexcept { return settingArea; }
     juce::Rectangle<int> getSwitchArea() const noexcept { return switchArea; }
     juce::Rectangle<int> valueBoxBounds() const;
+    juce::Rectangle<int> descriptionBounds() const;
 
     void resized() override;
     void paint (juce::Graphics& g) override;

@@ -2,6 +2,7 @@
 #include "VaelProcessor.h"
 
 #include "Edition.h"
+#include "editor/VaelEditor.h"
 #include "Parameters.h"
 #include "StateProperties.h"
 
@@ -16,16 +17,6 @@ bool onMessageThread()
     return juce::MessageManager::existsAndIsCurrentThread();
 }
 
-// The framework's generic editor, holding the editor-open flag up while it lives.
-class GenericVaelEditor : public juce::GenericAudioProcessorEditor
-{
-public:
-    GenericVaelEditor (VaelProcessor& p) : GenericAudioProcessorEditor (p), owner (p) {}
-    ~GenericVaelEditor() override { owner.editorOpen.exchange (false); }
-
-private:
-    VaelProcessor& owner;
-};
 } // namespace
 
 VaelProcessor::VaelProcessor()
@@ -118,9 +109,7 @@ double VaelProcessor::getTailLengthSeconds() const
 
 juce::AudioProcessorEditor* VaelProcessor::createEditor()
 {
-    auto* editor = new GenericVaelEditor (*this);
-    editorOpen.exchange (true);
-    return editor;
+    return new VaelEditor (*this);
 }
 
 juce::AudioProcessorParameter* VaelProcessor::getBypassParameter() const

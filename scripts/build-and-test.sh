@@ -12,9 +12,9 @@ cmake --build build
 
 # Again under AddressSanitizer and UndefinedBehaviorSanitizer, in one build for engine and app tests:
 # every engine test (the sound hand-over between threads must never read a vanished buffer) and the
-# tests of what comes from outside (state chunks, sound files). -O1 keeps the sanitized framework
+# tests of what comes from outside (state chunks, sound files, preset files). -O1 keeps the sanitized framework
 # build to a few minutes.
-sanitized_app_suites=(StateChunk StateSaving SampleIntake SampleIntakeFiles SampleFiles SampleLoading)
+sanitized_app_suites=(StateChunk StateSaving SampleIntake SampleIntakeFiles SampleFiles SampleLoading UserPresets)
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Release -DVAEL_SANITIZE=ON -DVAEL_BUILD_BENCHMARKS=OFF \
     "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG"
 cmake --build build-sanitize --target vael_engine_tests vael_app_tests

@@ -15,7 +15,7 @@ packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev
     wine wine64 x11-utils imagemagick
     # Real windows under Xvfb (the standalone and hosted-editor screenshots): a small window manager and clicks.
-    matchbox-window-manager xdotool
+    openbox xdotool
 )
 
 sudo_cmd=()

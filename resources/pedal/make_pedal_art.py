@@ -48,8 +48,8 @@ TOGGLE_SIZES = [(269, 229), (269, 229), (268, 229)]
 TOGGLE_LABEL_X = [303.5, 522.1, 740.8]             # text starts here; click boxes start 8 px left
 TOGGLE_ROWS = [832.8, 861.5, 890.2]                # one per position, top to bottom
 TOGGLE_BOX = (104.0, 28.0)
-TOGGLE_PIVOT_X = 60.0                              # lever pivot within a toggle image
-TOGGLE_LEVER = 56.0
+TOGGLE_PIVOT_X = 64.0                              # lever pivot within a toggle image
+TOGGLE_LEVER = 52.0                                # the ball stays clear of the labels
 TOGGLE_NAMES = ["MOON", "NOTES", "TAIL"]
 TOGGLE_LABELS = [["ECHO", "SHIMMER", "DEEP"], ["MAJOR", "ALL", "MINOR"], ["SHORT", "NORMAL", "ENDLESS"]]
 
@@ -244,7 +244,6 @@ class Face:
 
 
 INTER_BOLD = Face("Inter-Bold.otf")
-INTER_SEMIBOLD = Face("Inter-SemiBold.otf")
 MICHROMA = Face("Michroma-Regular.ttf")
 
 
@@ -390,7 +389,7 @@ def footswitch(down):
     drop_shadow(out, washer, 2, 3, 2, 0.5)
     n = normalise(ux * 0.18 * smoothstep(60, 86, r), uy * 0.18 * smoothstep(60, 86, r), np.ones_like(r))
     over(out, shade(n, CHROME, 0.85, shine=50, position=(x, y)) * ring_texture(r, 1.1, 0.05, 3)[..., None], washer)
-    over(out, (0, 0, 0), coverage(np.abs(r - WASHER_RADIUS + 1.5) - 1.0) * 0.45)
+    over(out, (0, 0, 0), coverage(np.abs(r - WASHER_RADIUS + 1.5) - 1.5) * 0.4)
 
     nut = coverage(hexagon_distance(x, y, NUT_RADIUS))
     drop_shadow(out, nut, 4, 6, 5, 0.55)
@@ -401,7 +400,7 @@ def footswitch(down):
     sector = np.floor((np.arctan2(y, x) + math.pi) / (math.pi / 3)).astype(int) % 6
     face *= (np.array([1.0, 0.93, 0.85, 0.9, 1.04, 1.08])[sector] * chamfer + (1 - chamfer))[..., None]
     over(out, np.clip(face, 0, 1), nut)
-    edge = coverage(np.abs(hexagon_distance(x, y, NUT_RADIUS)) - 0.8)
+    edge = coverage(np.abs(hexagon_distance(x, y, NUT_RADIUS) + 0.5) - 1.5)
     over(out, (0.15, 0.16, 0.18), edge * 0.5)
 
     # threaded bushing with the plunger cap in it; held down, the cap sits lower and casts no shadow
@@ -461,7 +460,7 @@ def jewel(out, x, y, colour, glow):
     # a bright reflection of the soft box and a dark rim where the glass meets the bezel
     spot = coverage(np.hypot(x + 6.0, y + 6.5) - 4.2)
     over(out, (1.0, 1.0, 1.0), spot * (0.85 if glow == 0 else 0.95))
-    over(out, (0, 0, 0), coverage(np.abs(r - LAMP_LENS + 0.8) - 1.2) * 0.45)
+    over(out, (0, 0, 0), coverage(np.abs(r - LAMP_LENS + 0.5) - 1.5) * 0.45)
 
 
 def lamp(index):
@@ -472,15 +471,18 @@ def lamp(index):
     r = np.hypot(x, y)
     lit, _ = LAMP_COLOURS[index]
     out = layer(w, h)
-    halo = np.exp(-(r / 26.0) ** 2) * 0.75 * smoothstep(57.0, 40.0, r)
+    # light on the bezel close by, and a wider, fainter spill onto the paint that fades out before the edge
+    halo = (0.70 * np.exp(-(r / 24.0) ** 2) + 0.30 * np.exp(-(r / 44.0) ** 2)) * smoothstep(58.0, 46.0, r)
     over(out, lit, halo)
     jewel(out, x, y, lit, 1.0)
     return out
 
 
 # ---------------------------------------------------------------------------------------------- toggles
-TOGGLE_NUT = 33.0
-TOGGLE_WASHER = 39.0
+# Small enough that the widest label of the toggle to the left (SHIMMER) keeps clear of the washer.
+TOGGLE_NUT = 29.0
+TOGGLE_WASHER = 34.0
+TOGGLE_BUSHING = 15.0
 BAT_ROOT, BAT_END, BALL = 10.0, 7.0, 12.0
 
 
@@ -513,12 +515,14 @@ def toggle(index, position):
     over(out, shade(n, CHROME, 0.8, shine=40, position=(x, y)) * 0.8, washer)
     nut = coverage(hexagon_distance(y, x, TOGGLE_NUT))
     drop_shadow(out, nut, 2, 3, 3, 0.5)
-    chamfer = smoothstep(26, 28, r)
+    apothem = TOGGLE_NUT * math.cos(math.pi / 6)
+    chamfer = smoothstep(apothem - 3, apothem - 1, r)
     n = normalise(ux * 0.8 * chamfer, uy * 0.8 * chamfer, np.ones_like(r))
     over(out, shade(n, CHROME, 0.9, shine=70, position=(x, y)), nut)
-    over(out, (0.1, 0.1, 0.12), coverage(np.abs(hexagon_distance(y, x, TOGGLE_NUT)) - 0.7) * 0.5)
-    bushing = coverage(r - 17.0)
-    n = normalise(ux * 0.6 * smoothstep(10, 17, r), uy * 0.6 * smoothstep(10, 17, r), np.ones_like(r))
+    over(out, (0.1, 0.1, 0.12), coverage(np.abs(hexagon_distance(y, x, TOGGLE_NUT) + 0.5) - 1.5) * 0.45)
+    bushing = coverage(r - TOGGLE_BUSHING)
+    rim = smoothstep(TOGGLE_BUSHING - 7, TOGGLE_BUSHING, r)
+    n = normalise(ux * 0.6 * rim, uy * 0.6 * rim, np.ones_like(r))
     over(out, shade(n, CHROME, 0.9, shine=60, position=(x, y)), bushing)
 
     # the bat stands up out of the bushing: its shadow falls long, away from the light
@@ -617,7 +621,7 @@ def name_plate(out, xs, ys):
     sheen = 0.10 * np.exp(-((xs - (x0 + 0.3 * (x1 - x0))) / 180.0) ** 2)
     metal = np.clip(metal * (1 + 0.035 * brushed)[..., None] + sheen[..., None], 0, 1)
     over(out, metal, plate)
-    over(out, (0.0, 0.0, 0.0), coverage(np.abs(d + 0.8) - 0.9) * 0.55)
+    over(out, (0.0, 0.0, 0.0), coverage(np.abs(d + 1.5) - 1.5) * 0.5)
 
     # engraved lettering, filled with the enclosure's paint: a shadow inside its upper left, a lit lower edge
     size, tracking = 58.0, 0.08
@@ -706,7 +710,7 @@ def base():
     flake = blur(RNG.normal(0, 1, xs.shape), 0.6) * 0.03
     paint = np.clip(paint * (pool + flake)[..., None], 0, 1)
     over(out, paint, body)
-    edge = coverage(np.abs(d + 1.0) - 1.0)
+    edge = coverage(np.abs(d + 1.5) - 1.5)
     over(out, (0.0, 0.0, 0.0), edge * 0.6)
 
     # printed border and section rule
@@ -745,8 +749,8 @@ def labels():
     for i, name in enumerate(["BYPASS", "FREEZE"]):
         cx, cy = foot_centre(i)
         items.append((INTER_BOLD, name, 25.0, cx, cy + 122.0, 0.16, "c"))
-    items.append((INTER_SEMIBOLD, "IN-KEY", 21.0, 460.0, 1378.0, 0.2, "c"))
-    items.append((INTER_SEMIBOLD, "GRANULAR REVERB", 21.0, 460.0, 1410.0, 0.2, "c"))
+    items.append((INTER_BOLD, "IN-KEY", 21.0, 460.0, 1378.0, 0.14, "c"))
+    items.append((INTER_BOLD, "GRANULAR REVERB", 21.0, 460.0, 1410.0, 0.14, "c"))
     mask = text_mask(WIDTH, HEIGHT, items)
 
     # the moon: a printed crescent between the footswitches

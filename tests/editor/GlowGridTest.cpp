@@ -68,7 +68,7 @@ TEST (GlowGrid, ASplatFallsOffFromItsCentreAndTonemapsIntoPremultipliedPixels)
     EXPECT_FLOAT_EQ (at (50, 50, 0), 2.0f);
     EXPECT_FLOAT_EQ (at (50, 50, 1), 1.0f);
     EXPECT_EQ (at (50, 50, 2), 0.0f);
-    EXPECT_NEAR (at (55, 50, 0), 2.0f * std::pow (1.0f - 5.0f / 9.8f, 2.0f), 1.0e-5f); // (1 - d)^2
+    EXPECT_NEAR (at (55, 50, 0), 2.0f * std::pow (1.0f - 5.0f / 9.8f, 2.0f), 2.0e-3f); // (1 - d)^2, d to 12 bits
     EXPECT_EQ (at (60, 50, 0), 0.0f); // beyond the radius
     EXPECT_EQ (at (42, 44, 0), 0.0f); // outside
 
@@ -93,6 +93,44 @@ TEST (GlowGrid, ASplatFallsOffFromItsCentreAndTonemapsIntoPremultipliedPixels)
     EXPECT_EQ (part.cells, juce::Rectangle<int>::leftTopRightBottom (39, 39, 62, 62));
     EXPECT_EQ (part.area, juce::Rectangle<float>::leftTopRightBottom (634.0f - 11.0f, 262.0f - 11.0f, 634.0f + 12.0f, 262.0f + 12.0f));
     EXPECT_EQ (part.clippedImage().getWidth(), 23);
+}
+
+TEST (GlowGrid, EveryPixelIsTheDitheredToneMapOfItsLight)
+{
+    // Lights a few cells apart across tile edges, at the grid's right edge and over one another.
+    GlowGrid grid;
+    grid.configure ({ -101.0f, -40.0f, 202.0f, 80.0f }, 1.0f, GlowGrid::noMask);
+    const float xs[] = { -40.0f, -35.0f, -31.5f, 26.0f, 29.0f, 99.5f, 0.0f };
+    for (int i = 0; i < 7; ++i)
+        grid.splat (xs[i], (float) (i * 9 - 30), 2.0f + (float) i, { 255.0f, 40.0f * (float) i, 10.0f }, 0.3f * (float) (i + 1));
+    // Cells 57..61 and 64..68 of one row: two tiles' spans two cells apart.
+    grid.splat (-41.5f, 0.5f, 2.5f, GlowColour::white(), 1.0f);
+    grid.splat (-34.5f, 0.5f, 2.5f, GlowColour::white(), 1.0f);
+
+    const auto cells = grid.getWidth() * grid.getHeight();
+    std::vector<float> light[3];
+    for (int c = 0; c < 3; ++c)
+        light[c].assign (grid.lightPlane (c), grid.lightPlane (c) + cells);
+    grid.resolve();
+
+    const auto level = [] (float c, float q) { return c > 0.0f ? (int) (juce::jlimit (0.0f, 255.0f, 255.0f * c / (c + 1.0f) + q) + 0.5f) : 0; };
+    const juce::Image::BitmapData data (grid.getImage(), juce::Image::BitmapData::readOnly);
+    int lit = 0;
+    for (int row = 0; row < grid.getHeight(); ++row)
+        for (int column = 0; column < grid.getWidth(); ++column)
+        {
+            const auto i = (size_t) (row * grid.getWidth() + column);
+            const auto hash = ((uint32_t) column * 500282233u + (uint32_t) row * 1387841383u) >> 24;
+            const auto q = ((float) hash / 255.0f - 0.5f) * 1.2f;
+            const auto p = *reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (column, row));
+            // Within one level: the fast reciprocal may round the other way now and then.
+            ASSERT_NEAR ((int) p.getRed(), level (light[0][i], q), 1) << column << ", " << row;
+            ASSERT_NEAR ((int) p.getGreen(), level (light[1][i], q), 1) << column << ", " << row;
+            ASSERT_NEAR ((int) p.getBlue(), level (light[2][i], q), 1) << column << ", " << row;
+            ASSERT_NEAR ((int) p.getAlpha(), level (std::max ({ light[0][i], light[1][i], light[2][i] }), q), 1) << column << ", " << row;
+            lit += p.getAlpha() > 0 ? 1 : 0;
+        }
+    EXPECT_GT (lit, 200);
 }
 
 TEST (GlowGrid, TinyOrNegligibleSplatsDrawNothingAndTheMaskKeepsLightInsideTheDisc)

@@ -188,6 +188,89 @@ TEST_F (MoonsPanelTest, LayoutInTheControlsRow)
     EXPECT_EQ (panel->getSettingArea().getX(), 221);
 }
 
+// Pictures of the panel laid out in columns and rows, 12 px apart on the editor's background.
+struct PanelSheet
+{
+    static constexpr int kGap = 12;
+    const int scale;
+    juce::Image image;
+    juce::Graphics g { image };
+
+    PanelSheet (int columns, int rows, int scaleToUse)
+        : scale (scaleToUse),
+          image (juce::Image::ARGB, (columns * 330 + (columns + 1) * kGap) * scale, (rows * 160 + (rows + 1) * kGap) * scale,
+                 true)
+    {
+        g.fillAll (VaelUI::Colours::background);
+    }
+
+    void place (const juce::Image& picture, int column, int row)
+    {
+        g.drawImageAt (picture, (kGap + column * (330 + kGap)) * scale, (kGap + row * (160 + kGap)) * scale);
+    }
+};
+
+// The lines of text ink in a band of the panel's picture: runs of pixel rows where some pixel is bright.
+int inkLines (const juce::Image& image, juce::Rectangle<int> band, float scale)
+{
+    int lines = 0;
+    bool inLine = false;
+    for (int y = (int) (band.getY() * scale); y < (int) (band.getBottom() * scale); ++y)
+    {
+        bool ink = false;
+        for (int x = (int) (band.getX() * scale); x < (int) (band.getRight() * scale) && ! ink; ++x)
+            ink = image.getPixelAt (x, y).getBrightness() > 0.3f;
+        lines += ink && ! inLine ? 1 : 0;
+        inLine = ink;
+    }
+    return lines;
+}
+
+TEST_F (MoonsPanelTest, ADescriptionTooLongForOneLineWrapsOntoTheSecond)
+{
+    const struct
+    {
+        const char* parameter;
+        int moon, step, lines;
+    } cases[] = {
+        { "echoTime", 0, 4, 2 }, // "dotted, in time with the song"
+        { "echoTime", 0, 7, 2 }, // "quick repeats that slow down"
+        { "echoTime", 0, 3, 1 }, // "in time with the song"
+        { "shimmerHeight", 1, 2, 2 },
+        { "ghostSwell", 3, 0, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        setPlain (*processor, c.parameter, (float) c.step);
+        setPlain (*processor, kSwitches[c.moon], 1.0f);
+        panel->selectMoon (c.moon);
+        EXPECT_EQ (inkLines (snapshotAt (*panel, 2.0f), panel->descriptionBounds(), 2.0f), c.lines)
+            << panel->shownDescription();
+    }
+}
+
+// Every step of every moon, one moon a column, so that each value and description can be read whole.
+TEST_F (MoonsPanelTest, PicturesOfEveryStep)
+{
+    constexpr const char* kSteppedIDs[] = { "echoTime", "shimmerHeight", "deepTail", "ghostSwell" };
+    constexpr int kSteps[] = { 8, 3, 5, 3 };
+    for (const auto scale : { 1, 2 })
+    {
+        PanelSheet sheet (4, 8, scale);
+        for (int moon = 0; moon < 4; ++moon)
+        {
+            setPlain (*processor, kSwitches[moon], 1.0f);
+            panel->selectMoon (moon);
+            for (int step = 0; step < kSteps[moon]; ++step)
+            {
+                setPlain (*processor, kSteppedIDs[moon], (float) step);
+                sheet.place (snapshotAt (*panel, (float) scale), moon, step);
+            }
+        }
+        EXPECT_TRUE (saveArtifact (sheet.image, "moons-panel-steps@" + juce::String (scale) + "x.png").existsAsFile());
+    }
+}
+
 // Each moon on and off, for a person to look at: ON in the left column, OFF in the right.
 TEST_F (MoonsPanelTest, PicturesOfEveryMoonOnAndOff)
 {
@@ -196,10 +279,7 @@ TEST_F (MoonsPanelTest, PicturesOfEveryMoonOnAndOff)
     setPlain (*processor, "deepTail", 3.0f);
     for (const auto scale : { 1, 2 })
     {
-        constexpr int gap = 12;
-        juce::Image sheet (juce::Image::ARGB, (2 * 330 + 3 * gap) * scale, (4 * 160 + 5 * gap) * scale, true);
-        juce::Graphics g (sheet);
-        g.fillAll (VaelUI::Colours::background);
+        PanelSheet sheet (2, 4, scale);
         for (int moon = 0; moon < 4; ++moon)
             for (int on = 1; on >= 0; --on)
             {
@@ -207,7 +287,7 @@ TEST_F (MoonsPanelTest, PicturesOfEveryMoonOnAndOff)
                     setPlain (*processor, kSwitches[other], other == moon ? (float) on : (float) (other % 2));
                 panel->selectMoon (moon);
                 const auto image = snapshotAt (*panel, (float) scale);
-                g.drawImageAt (image, (gap + (1 - on) * (330 + gap)) * scale, (gap + moon * (160 + gap)) * scale);
+                sheet.place (image, 1 - on, moon);
 
                 // Off fades the setting: its brightest text is well below the lit one's.
                 const auto valueRow = panel->getSettingArea().withTrimmedTop (24).withHeight (26);
@@ -220,7 +300,7 @@ TEST_F (MoonsPanelTest, PicturesOfEveryMoonOnAndOff)
                 else
                     EXPECT_LT (brightest, 0.5f) << moon;
             }
-        EXPECT_TRUE (saveArtifact (sheet, "moons-panel@" + juce::String (scale) + "x.png").existsAsFile());
+        EXPECT_TRUE (saveArtifact (sheet.image, "moons-panel@" + juce::String (scale) + "x.png").existsAsFile());
     }
 }
 } // namespace

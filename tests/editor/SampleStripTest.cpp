@@ -1,6 +1,7 @@
 // The sample strip: inert without a sound, REC and STOP, the marker, the pills, the header and its pictures.
 #include "editor/SampleStrip.h"
 
+#include "AllocationCounter.h"
 #include "Artifacts.h"
 #include "ComponentEvents.h"
 #include "GestureCounter.h"
@@ -122,8 +123,13 @@ TEST_F (SampleStripTest, TheOverviewIsCopiedOnlyWhenItsVersionMoves)
     loadTone (0.5f, 57.0f, "One");
     const auto* peaks = strip.getOverview().peaks.data();
     ASSERT_EQ (strip.getOverview().peaks.size(), (size_t) WaveformOverview::kNumPeaks);
-    for (int frame = 0; frame < 10; ++frame)
-        strip.update (nullptr);
+    UiSnapshot snapshot;
+    {
+        testing_support::AllocationScope allocations;
+        for (int frame = 0; frame < 10; ++frame)
+            strip.update (&snapshot);
+        EXPECT_EQ (allocations.count(), 0u);
+    }
     EXPECT_EQ (strip.getOverview().peaks.data(), peaks);
 
     loadTone (0.5f, 57.0f, "Two");

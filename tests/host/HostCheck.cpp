@@ -1,5 +1,5 @@
 // Loads the built VST3 bundles of both editions through JUCE's own VST3 host and checks what a host sees.
-// Usage: vael_host_check <full edition .vst3> <Pedal edition .vst3>
+// Usage: vael_host_check <full edition .vst3> <Pedal edition .vst3> [folder for pictures of the editors]
 #include "ExpectedParameters.h"
 #include "FactoryProgramNames.h"
 
@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <set>
 #include <iterator>
 
 namespace
@@ -220,7 +221,52 @@ void checkChordTail (juce::AudioPluginInstance& plugin)
     check (midiLeftEmpty, "no MIDI leaves the plug-in");
 }
 
-juce::String checkEdition (const juce::String& path, const juce::String& product, bool pedal)
+// The editor in a real window, as a host shows it: its size at the default zoom, and a picture of it grabbed
+// from X (the plug-in's view is an embedded X window, which no snapshot of ours can see).
+void checkEditorWindow (juce::AudioPluginInstance& plugin, const juce::File& artifacts, int width, int height)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+    check (editor != nullptr, "an editor");
+    if (editor == nullptr)
+        return;
+    checkEqual (editor->getWidth(), width, "editor width");
+    checkEqual (editor->getHeight(), height, "editor height");
+
+    juce::DocumentWindow window (context, juce::Colours::black, 0, true);
+    window.setUsingNativeTitleBar (true);
+    window.setContentNonOwned (editor.get(), true);
+    window.setTopLeftPosition (40, 40);
+    window.setVisible (true);
+    pump (3000);
+
+    const auto shot = artifacts.getChildFile ("hosted-" + context.replaceCharacter (' ', '-') + ".png");
+    shot.deleteFile();
+    const auto id = (juce::pointer_sized_int) window.getPeer()->getNativeHandle();
+    juce::ChildProcess grab;
+    check (grab.start (juce::StringArray { "import", "-window", juce::String ((juce::int64) id), shot.getFullPathName() }),
+           "import runs");
+    grab.waitForProcessToFinish (20000);
+
+    const auto image = juce::ImageFileFormat::loadFrom (shot);
+    check (image.isValid(), "a picture of the hosted editor in " + shot.getFullPathName());
+    if (image.isValid())
+    {
+        checkEqual (image.getWidth(), width, "grabbed width");
+        checkEqual (image.getHeight(), height, "grabbed height");
+        std::set<juce::uint32> colours;
+        for (int y = 0; y < image.getHeight(); y += 5)
+            for (int x = 0; x < image.getWidth(); x += 5)
+                colours.insert (image.getPixelAt (x, y).getARGB());
+        check (colours.size() > 50, "the hosted editor is not of one colour (" + juce::String ((int) colours.size()) + " colours)");
+        std::cout << context << ": hosted editor " << image.getWidth() << " x " << image.getHeight() << ", "
+                  << colours.size() << " colours" << std::endl;
+    }
+    window.clearContentComponent();
+    editor.reset();
+    pump (200);
+}
+
+juce::String checkEdition (const juce::String& path, const juce::String& product, bool pedal, const juce::File& editorShots)
 {
     context = product;
     juce::VST3PluginFormat format;
@@ -251,6 +297,8 @@ juce::String checkEdition (const juce::String& path, const juce::String& product
     pump();
     checkLatencyAndTail (*plugin);
     checkChordTail (*plugin);
+    if (editorShots != juce::File())
+        checkEditorWindow (*plugin, editorShots, pedal ? 414 : 1170, 747);
     plugin->releaseResources();
 
     return description.createIdentifierString() + " " + juce::String (description.uniqueId);
@@ -259,15 +307,20 @@ juce::String checkEdition (const juce::String& path, const juce::String& product
 
 int main (int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
     {
-        std::cerr << "usage: vael_host_check <VELDORAN.vst3> <VELDORAN Pedal.vst3>" << std::endl;
+        std::cerr << "usage: vael_host_check <VELDORAN.vst3> <VELDORAN Pedal.vst3> [folder for pictures of the editors]"
+                  << std::endl;
         return 2;
     }
     const juce::ScopedJuceInitialiser_GUI juce;
+    // Given a folder, the editors are opened in windows too (that needs a display and a window manager).
+    const auto editorShots = argc == 4 ? juce::File (juce::String::fromUTF8 (argv[3])) : juce::File();
+    if (editorShots != juce::File())
+        editorShots.createDirectory();
 
-    const auto full = checkEdition (juce::String::fromUTF8 (argv[1]), "VELDORAN", false);
-    const auto pedal = checkEdition (juce::String::fromUTF8 (argv[2]), "VELDORAN Pedal", true);
+    const auto full = checkEdition (juce::String::fromUTF8 (argv[1]), "VELDORAN", false, editorShots);
+    const auto pedal = checkEdition (juce::String::fromUTF8 (argv[2]), "VELDORAN Pedal", true, editorShots);
     context = "both editions";
     check (full.isNotEmpty() && pedal.isNotEmpty() && full != pedal, "distinct identifiers: " + full + " / " + pedal);
 

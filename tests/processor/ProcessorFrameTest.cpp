@@ -1,5 +1,6 @@
 // The processor frame: identity, buses, tail, the ghost latency and deferred program changes.
 #include "ProcessorFixture.h"
+#include "SettingsHome.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,7 @@ TEST (ProcessorFrame, ProgramChangeOnTheMessageThreadClearsTheUserPresetAtOnce)
 
 TEST (ProcessorFrame, EditorRaisesTheOpenFlagForItsLifetime)
 {
+    testing_support::useTemporarySettingsHome(); // the editor keeps its zoom in the settings
     auto p = std::make_unique<VaelProcessor>();
     EXPECT_FALSE (p->editorOpen.load());
     {

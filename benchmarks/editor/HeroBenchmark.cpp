@@ -1,0 +1,93 @@
+// One frame of the vael view, update and paint with its children, through the editor's scale, in each
+// scene and at three zooms; reports the median and 95th percentile and where the time went.
+#include "tests/editor/HeroTest.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+using namespace hero_testing;
+
+namespace
+{
+constexpr int kWarmUpTicks = 700;
+constexpr int kPaintedWarmUpTicks = 60; // the last ticks of the warm-up paint too, so the trails and caches settle
+constexpr int kFrames = 240;
+
+double percentile (std::vector<double> values, double share)
+{
+    std::sort (values.begin(), values.end());
+    const auto index = (size_t) std::min ((double) values.size() - 1.0, std::floor (share * (double) values.size()));
+    return values[index];
+}
+
+void heroFrame (benchmark::State& state, Scene scene, float zoom)
+{
+    auto processor = makeProcessor();
+    VaelUI::Hero hero (*processor);
+    ScaledHost host (hero, zoom);
+    setUpScene (*processor, scene);
+
+    juce::Image target (juce::Image::ARGB, host.getWidth(), host.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g (target);
+    auto paint = [&] {
+        juce::Graphics::ScopedSaveState saved (g);
+        host.paintEntireComponent (g, false);
+    };
+
+    int tick = 0;
+    for (; tick < kWarmUpTicks; ++tick)
+    {
+        publish (*processor, scene, tick);
+        hero.update (1.0f / 30.0f);
+        if (tick >= kWarmUpTicks - kPaintedWarmUpTicks)
+            paint();
+    }
+
+    std::vector<double> frames, updates, simulation, layers, compositing, vector;
+    for (auto* v : { &frames, &updates, &simulation, &layers, &compositing, &vector })
+        v->reserve (kFrames * 4);
+
+    for (auto _ : state)
+    {
+        publish (*processor, scene, tick++);
+        const double start = juce::Time::getMillisecondCounterHiRes();
+        hero.update (1.0f / 30.0f);
+        const double afterUpdate = juce::Time::getMillisecondCounterHiRes();
+        paint();
+        const double end = juce::Time::getMillisecondCounterHiRes();
+
+        const auto& times = hero.getPaintTimes();
+        frames.push_back (end - start);
+        updates.push_back (afterUpdate - start);
+        simulation.push_back (times.simulation);
+        layers.push_back (times.layers);
+        compositing.push_back (times.compositing);
+        vector.push_back (times.vector);
+    }
+
+    state.counters["median_ms"] = percentile (frames, 0.5);
+    state.counters["p95_ms"] = percentile (frames, 0.95);
+    state.counters["update_ms"] = percentile (updates, 0.5);
+    state.counters["simulation_ms"] = percentile (simulation, 0.5);
+    state.counters["layers_ms"] = percentile (layers, 0.5);
+    state.counters["compositing_ms"] = percentile (compositing, 0.5);
+    state.counters["vector_ms"] = percentile (vector, 0.5);
+}
+
+const struct Registration
+{
+    Registration()
+    {
+        for (auto scene : { Scene::silent, Scene::loud, Scene::moons, Scene::massive, Scene::frozenPlay, Scene::bypass })
+            for (float zoom : { 0.9f, 1.0f, 1.6f })
+                benchmark::RegisterBenchmark ((std::string ("HeroFrame/") + sceneName (scene) + "/zoom"
+                                               + std::to_string (juce::roundToInt (zoom * 100)))
+                                                  .c_str(),
+                                              [scene, zoom] (benchmark::State& state) { heroFrame (state, scene, zoom); })
+                    ->Iterations (kFrames)
+                    ->Unit (benchmark::kMillisecond);
+    }
+} registration;
+} // namespace

@@ -1,0 +1,439 @@
+// The one-pass compositor: integer pixel arithmetic that matches the framework's own image drawing.
+#include "HeroCompositor.h"
+
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+#endif
+
+namespace VaelUI
+{
+namespace
+{
+// A premultiplied pixel spread into four 16-bit lanes, so that weighted sums of two never overflow.
+// v is never 0 here.
+inline int countTrailingZeros (uint64_t v) noexcept
+{
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_ctzll (v);
+#else
+    int n = 0;
+    for (; (v & 1u) == 0; v >>= 1)
+        ++n;
+    return n;
+#endif
+}
+
+inline uint64_t spread (uint32_t p) noexcept
+{
+    return (uint64_t) (p & 0xffu) | ((uint64_t) (p & 0xff00u) << 8) | ((uint64_t) (p & 0xff0000u) << 16)
+           | ((uint64_t) (p & 0xff000000u) << 24);
+}
+
+// Vertical step of the bilinear sample: the same rounding as the framework's four-pixel average.
+inline uint32_t blendRows (uint64_t a, uint64_t b, uint32_t weight) noexcept
+{
+    constexpr uint64_t lanes = 0x0000ffff0000ffffull;
+    constexpr uint64_t half = 0x0000800000008000ull;
+    const uint64_t even = ((a & lanes) * (256u - weight) + (b & lanes) * weight + half) >> 16;
+    const uint64_t odd = (((a >> 16) & lanes) * (256u - weight) + ((b >> 16) & lanes) * weight + half) >> 16;
+    return (uint32_t) ((even & 0xff) | ((odd & 0xff) << 8) | (((even >> 32) & 0xff) << 16) | (((odd >> 32) & 0xff) << 24));
+}
+
+// Premultiplied source over destination, exactly as the framework's pixel blend.
+inline void blendOver (uint32_t& destination, uint32_t source) noexcept
+{
+    if (source == 0)
+        return;
+    const uint32_t alpha = 0x100u - (source >> 24);
+    uint32_t rb = (source & 0x00ff00ffu) + ((((destination & 0x00ff00ffu) * alpha) >> 8) & 0x00ff00ffu);
+    uint32_t ag = ((source >> 8) & 0x00ff00ffu) + (((((destination >> 8) & 0x00ff00ffu) * alpha) >> 8) & 0x00ff00ffu);
+    rb = (rb | (0x01000100u - ((rb >> 8) & 0x00ff00ffu))) & 0x00ff00ffu;
+    ag = (ag | (0x01000100u - ((ag >> 8) & 0x00ff00ffu))) & 0x00ff00ffu;
+    destination = rb | (ag << 8);
+}
+#if defined(__SSE2__) || defined(_M_X64)
+ #define VAEL_COMPOSITOR_SSE2 1
+// Four premultiplied pixels over four, with the same integer steps as blendOver: each destination
+// channel scaled by 256 - source alpha and shifted, then a saturating add of the source.
+inline __m128i blendOver4 (__m128i destination, __m128i source) noexcept
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaShuffle = _mm_srli_epi32 (source, 24);
+    const __m128i inverse = _mm_sub_epi32 (_mm_set1_epi32 (256), alphaShuffle);
+    // Spread each pixel's weight over its four 16-bit lanes.
+    __m128i weights = _mm_or_si128 (inverse, _mm_slli_epi32 (inverse, 16));
+    const __m128i weightsLo = _mm_unpacklo_epi32 (weights, weights);
+    const __m128i weightsHi = _mm_unpackhi_epi32 (weights, weights);
+    const __m128i lo = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (destination, zero), weightsLo), 8);
+    const __m128i hi = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (destination, zero), weightsHi), 8);
+    return _mm_adds_epu8 (_mm_packus_epi16 (lo, hi), source);
+}
+
+inline bool allZero (__m128i v) noexcept
+{
+    return _mm_movemask_epi8 (_mm_cmpeq_epi8 (v, _mm_setzero_si128())) == 0xffff;
+}
+#endif
+
+// Blends a run of source pixels over a run of destination pixels, skipping transparent ones.
+inline void blendRun (uint32_t* destination, const uint32_t* source, int count) noexcept
+{
+    int i = 0;
+#if VAEL_COMPOSITOR_SSE2
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128i s = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (source + i));
+        if (allZero (s))
+            continue;
+        auto* d = reinterpret_cast<__m128i*> (destination + i);
+        _mm_storeu_si128 (d, blendOver4 (_mm_loadu_si128 (d), s));
+    }
+#endif
+    for (; i < count; ++i)
+        blendOver (destination[i], source[i]);
+}
+// A composed row into the frame: three bytes a pixel, blue first, as the framework lays out pixels
+// without alpha.
+inline void storeRow (const uint32_t* in, uint8_t* out, int count) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4, out += 12)
+    {
+        const uint32_t p0 = in[i], p1 = in[i + 1], p2 = in[i + 2], p3 = in[i + 3];
+        const uint32_t words[3] { (p0 & 0xffffffu) | (p1 << 24), ((p1 >> 8) & 0xffffu) | (p2 << 16),
+                                  ((p2 >> 16) & 0xffu) | (p3 << 8) };
+        std::memcpy (out, words, 12);
+    }
+    for (; i < count; ++i, out += 3)
+    {
+        out[0] = (uint8_t) in[i];
+        out[1] = (uint8_t) (in[i] >> 8);
+        out[2] = (uint8_t) (in[i] >> 16);
+    }
+}
+} // namespace
+
+bool HeroCompositor::prepare (int frameWidth, int frameHeight, float newScale, juce::Point<float> newOffset)
+{
+    frameWidth = juce::jmax (1, frameWidth);
+    frameHeight = juce::jmax (1, frameHeight);
+    bool changed = false;
+    if (! frame.isValid() || frame.getWidth() != frameWidth || frame.getHeight() != frameHeight)
+    {
+        graphics.reset();
+        frame = juce::Image (juce::Image::RGB, frameWidth, frameHeight, true, juce::SoftwareImageType());
+        rowPixels.assign ((size_t) frameWidth, 0);
+        for (auto& layer : layers)
+        {
+            layer.rowBufferA.assign ((size_t) frameWidth, 0);
+            layer.rowBufferB.assign ((size_t) frameWidth, 0);
+            layer.columns.assign ((size_t) frameWidth, 0);
+            layer.columnsNext.assign ((size_t) frameWidth, 0);
+            layer.weights.assign ((size_t) frameWidth, 0);
+        }
+        changed = true;
+    }
+    if (newScale != scale || newOffset != offset)
+    {
+        scale = newScale;
+        offset = newOffset;
+        graphics.reset();
+        changed = true;
+    }
+    return changed;
+}
+
+juce::Rectangle<int> HeroCompositor::toFrame (juce::Rectangle<float> designArea) const noexcept
+{
+    return designArea.transformedBy (juce::AffineTransform::scale (scale).translated (offset)).getSmallestIntegerContainer();
+}
+
+juce::Graphics& HeroCompositor::getGraphics()
+{
+    if (graphics == nullptr)
+    {
+        graphics = std::make_unique<juce::Graphics> (frame);
+        graphics->addTransform (juce::AffineTransform::scale (scale).translated (offset));
+    }
+    return *graphics;
+}
+
+void HeroCompositor::begin (const juce::Image& newBase, juce::Rectangle<float> designClip)
+{
+    base = newBase;
+    clip = toFrame (designClip).getIntersection (frame.getBounds());
+    for (int i = 0; i < numLayers; ++i)
+        layers[(size_t) i].image = {};
+    numLayers = 0;
+}
+
+HeroCompositor::Layer* HeroCompositor::nextLayer (Kind kind, const juce::Image& image)
+{
+    if (numLayers >= kMaxLayers || ! image.isValid() || image.getFormat() != juce::Image::ARGB)
+        return nullptr;
+    auto& layer = layers[(size_t) numLayers];
+    layer.kind = kind;
+    layer.image = image;
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    layer.pixels = data.data;
+    layer.lineStride = data.lineStride;
+    layer.width = data.width;
+    layer.height = data.height;
+    layer.rowA = layer.rowB = -1;
+    layer.rowLitA = layer.rowLitB = false;
+    layer.litChunks = nullptr;
+    return &layer;
+}
+
+void HeroCompositor::prepareSampled (Layer& layer, juce::Rectangle<float> designArea, bool bilinear)
+{
+    layer.stepX = (double) layer.width / ((double) designArea.getWidth() * scale);
+    layer.stepY = (double) layer.height / ((double) designArea.getHeight() * scale);
+    layer.startX = (-(double) offset.x / scale - designArea.getX()) * layer.width / designArea.getWidth();
+    layer.startY = (-(double) offset.y / scale - designArea.getY()) * layer.height / designArea.getHeight();
+
+    const int maxX = layer.width - 1;
+    for (int x = layer.span.getX(); x < layer.span.getRight(); ++x)
+    {
+        const auto i = (size_t) (x - layer.span.getX());
+        if (bilinear)
+        {
+            const int hi = (int) (((x + 0.5) * layer.stepX + layer.startX) * 256.0) - 128;
+            const int x0 = hi >> 8;
+            layer.columns[i] = juce::jlimit (0, maxX, x0);
+            layer.columnsNext[i] = juce::jlimit (0, maxX, x0 + 1);
+            layer.weights[i] = hi & 255;
+        }
+        else
+        {
+            layer.columns[i] = juce::jlimit (0, maxX, (int) std::floor (x * layer.stepX + layer.startX));
+        }
+    }
+}
+
+void HeroCompositor::addNearest (const juce::Image& image, juce::Rectangle<float> designArea, const uint64_t* litChunks,
+                                 int chunkWidth)
+{
+    const int before = numLayers;
+    addSampled (Kind::nearest, image, designArea, designArea);
+    if (numLayers == before)
+        return;
+    auto& layer = layers[(size_t) before];
+    layer.litChunks = litChunks;
+    if (litChunks == nullptr || chunkWidth <= 0)
+    {
+        layer.litChunks = nullptr;
+        return;
+    }
+    // The first span column that samples each chunk of the source.
+    const int count = layer.span.getWidth();
+    int i = 0;
+    for (int chunk = 0; chunk <= 64; ++chunk)
+    {
+        while (i < count && layer.columns[(size_t) i] < chunk * chunkWidth)
+            ++i;
+        layer.chunkStarts[(size_t) chunk] = i;
+    }
+}
+
+void HeroCompositor::addBilinear (const juce::Image& image, juce::Rectangle<float> designArea,
+                                  juce::Rectangle<float> drawnArea)
+{
+    addSampled (Kind::bilinear, image, designArea, drawnArea);
+}
+
+void HeroCompositor::addSampled (Kind kind, const juce::Image& image, juce::Rectangle<float> designArea,
+                                 juce::Rectangle<float> drawnArea)
+{
+    if (designArea.isEmpty() || drawnArea.isEmpty())
+        return;
+    if (auto* layer = nextLayer (kind, image))
+    {
+        layer->span = toFrame (drawnArea.getIntersection (designArea)).getIntersection (clip);
+        if (layer->span.isEmpty())
+            return;
+        prepareSampled (*layer, designArea, kind == Kind::bilinear);
+        ++numLayers;
+    }
+}
+
+void HeroCompositor::addFrameImage (const juce::Image& image, juce::Point<int> framePosition, juce::Rectangle<int> usedArea)
+{
+    if (auto* layer = nextLayer (Kind::frameImage, image))
+    {
+        layer->position = framePosition;
+        layer->span = (usedArea.getIntersection (image.getBounds()) + framePosition).getIntersection (clip);
+        if (! layer->span.isEmpty())
+            ++numLayers;
+    }
+}
+
+bool HeroCompositor::resampleRow (Layer& layer, int sourceRow, std::vector<uint64_t>& buffer) const
+{
+    const auto* row = reinterpret_cast<const uint32_t*> (layer.pixels + (ptrdiff_t) sourceRow * layer.lineStride);
+    const int count = layer.span.getWidth();
+    const auto* columns = layer.columns.data();
+    const auto* next = layer.columnsNext.data();
+    const auto* weights = layer.weights.data();
+    auto* out = buffer.data();
+    uint32_t any = 0;
+    int i = 0;
+#if VAEL_COMPOSITOR_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16 (256);
+    for (; i + 2 <= count; i += 2)
+    {
+        const uint32_t a0 = row[columns[i]], b0 = row[next[i]], a1 = row[columns[i + 1]], b1 = row[next[i + 1]];
+        const uint32_t lit = a0 | b0 | a1 | b1;
+        any |= lit;
+        if (lit == 0)
+        {
+            out[i] = out[i + 1] = 0;
+            continue;
+        }
+        const __m128i a = _mm_unpacklo_epi8 (_mm_set_epi32 (0, 0, (int) a1, (int) a0), zero);
+        const __m128i b = _mm_unpacklo_epi8 (_mm_set_epi32 (0, 0, (int) b1, (int) b0), zero);
+        const auto w0 = (short) weights[i], w1 = (short) weights[i + 1];
+        const __m128i wb = _mm_set_epi16 (w1, w1, w1, w1, w0, w0, w0, w0);
+        const __m128i sum = _mm_add_epi16 (_mm_mullo_epi16 (a, _mm_sub_epi16 (full, wb)), _mm_mullo_epi16 (b, wb));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), sum);
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        const uint32_t a = row[columns[i]], b = row[next[i]];
+        const auto w = (uint64_t) weights[i];
+        any |= a | b;
+        out[i] = (a | b) == 0 ? 0 : spread (a) * (256u - w) + spread (b) * w;
+    }
+    return any != 0;
+}
+
+void HeroCompositor::compose()
+{
+    const juce::Image::BitmapData destination (frame, juce::Image::BitmapData::readWrite);
+    const bool hasBase = base.isValid() && base.getWidth() == frame.getWidth() && base.getHeight() == frame.getHeight();
+    const juce::Image::BitmapData* source = nullptr;
+    juce::Image::BitmapData baseBits (hasBase ? base : frame, juce::Image::BitmapData::readOnly);
+    if (hasBase)
+        source = &baseBits;
+
+    const auto rowBytes = (size_t) frame.getWidth() * 4;
+    for (int y = 0; y < frame.getHeight(); ++y)
+    {
+        auto* out = rowPixels.data();
+        if (source != nullptr)
+            std::memcpy (out, source->getLinePointer (y), rowBytes);
+        else
+            std::memset (out, 0, rowBytes);
+
+        for (int l = 0; l < numLayers; ++l)
+        {
+            auto& layer = layers[(size_t) l];
+            if (y < layer.span.getY() || y >= layer.span.getBottom())
+                continue;
+            const int x0 = layer.span.getX();
+            const int count = layer.span.getWidth();
+            auto* target = out + x0;
+
+            switch (layer.kind)
+            {
+                case Kind::frameImage:
+                {
+                    const auto* row = reinterpret_cast<const uint32_t*> (
+                        layer.pixels + (ptrdiff_t) (y - layer.position.y) * layer.lineStride) + (x0 - layer.position.x);
+                    blendRun (target, row, count);
+                    break;
+                }
+                case Kind::nearest:
+                {
+                    const int sourceRow = juce::jlimit (0, layer.height - 1, (int) std::floor (y * layer.stepY + layer.startY));
+                    const auto* row = reinterpret_cast<const uint32_t*> (layer.pixels + (ptrdiff_t) sourceRow * layer.lineStride);
+                    const auto* columns = layer.columns.data();
+                    if (layer.litChunks == nullptr)
+                    {
+                        for (int i = 0; i < count; ++i)
+                            blendOver (target[i], row[columns[i]]);
+                        break;
+                    }
+                    // Only the chunks of the source row that hold light.
+                    for (uint64_t lit = layer.litChunks[sourceRow]; lit != 0; lit &= lit - 1)
+                    {
+                        const int chunk = countTrailingZeros (lit);
+                        const int from = layer.chunkStarts[(size_t) chunk], to = layer.chunkStarts[(size_t) chunk + 1];
+                        for (int i = from; i < to; ++i)
+                            blendOver (target[i], row[columns[i]]);
+                    }
+                    break;
+                }
+                case Kind::bilinear:
+                {
+                    const int hi = (int) (((y + 0.5) * layer.stepY + layer.startY) * 256.0) - 128;
+                    const int maxY = layer.height - 1;
+                    const int r0 = juce::jlimit (0, maxY, hi >> 8);
+                    const int r1 = juce::jlimit (0, maxY, (hi >> 8) + 1);
+                    const auto weight = (uint32_t) (hi & 255);
+                    if (layer.rowA != r0 || layer.rowB != r1)
+                    {
+                        if (layer.rowB == r0 && layer.rowB >= 0)
+                        {
+                            std::swap (layer.rowBufferA, layer.rowBufferB);
+                            layer.rowLitA = layer.rowLitB;
+                            layer.rowA = r0;
+                        }
+                        else if (layer.rowA != r0)
+                        {
+                            layer.rowLitA = resampleRow (layer, r0, layer.rowBufferA);
+                            layer.rowA = r0;
+                        }
+                        if (r1 == r0)
+                        {
+                            std::memcpy (layer.rowBufferB.data(), layer.rowBufferA.data(), (size_t) count * sizeof (uint64_t));
+                            layer.rowLitB = layer.rowLitA;
+                        }
+                        else
+                        {
+                            layer.rowLitB = resampleRow (layer, r1, layer.rowBufferB);
+                        }
+                        layer.rowB = r1;
+                    }
+                    if (! layer.rowLitA && ! layer.rowLitB)
+                        break;
+                    const auto* a = layer.rowBufferA.data();
+                    const auto* b = layer.rowBufferB.data();
+                    int i = 0;
+#if VAEL_COMPOSITOR_SSE2
+                    // (a (256 - w) + b w) / 256 per 16-bit lane, then back to bytes with rounding.
+                    const __m128i weightA = _mm_set1_epi16 ((short) (uint16_t) juce::jmin (65535u, (256u - weight) << 8));
+                    const __m128i weightB = _mm_set1_epi16 ((short) (uint16_t) (weight << 8));
+                    const __m128i rounding = _mm_set1_epi16 (128);
+                    for (; i + 4 <= count; i += 4)
+                    {
+                        const __m128i a0 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a + i));
+                        const __m128i a1 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a + i + 2));
+                        const __m128i b0 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + i));
+                        const __m128i b1 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + i + 2));
+                        if (allZero (_mm_or_si128 (_mm_or_si128 (a0, a1), _mm_or_si128 (b0, b1))))
+                            continue;
+                        const __m128i v0 = _mm_srli_epi16 (
+                            _mm_adds_epu16 (_mm_adds_epu16 (_mm_mulhi_epu16 (a0, weightA), _mm_mulhi_epu16 (b0, weightB)), rounding), 8);
+                        const __m128i v1 = _mm_srli_epi16 (
+                            _mm_adds_epu16 (_mm_adds_epu16 (_mm_mulhi_epu16 (a1, weightA), _mm_mulhi_epu16 (b1, weightB)), rounding), 8);
+                        auto* d = reinterpret_cast<__m128i*> (target + i);
+                        _mm_storeu_si128 (d, blendOver4 (_mm_loadu_si128 (d), _mm_packus_epi16 (v0, v1)));
+                    }
+#endif
+                    for (; i < count; ++i)
+                        if ((a[i] | b[i]) != 0)
+                            blendOver (target[i], blendRows (a[i], b[i], weight));
+                    break;
+                }
+            }
+        }
+        storeRow (out, destination.getLinePointer (y), frame.getWidth());
+    }
+}
+} // namespace VaelUI

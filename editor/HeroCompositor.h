@@ -1,0 +1,103 @@
+// A one-pass image compositor: an opaque frame at device resolution built from a base and a stack of
+// layers, resampled and blended row by row over their own areas only.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace VaelUI
+{
+class HeroCompositor
+{
+public:
+    static constexpr int kMaxLayers = 16;
+
+    /** Sets the frame's size and its mapping frame = design * scale + offset. Reallocates only when the
+        size changes; returns true when anything changed, so that callers rebuild their frame-sized caches.
+        The frame has no alpha: the framework copies such an image where it would blend one with alpha, so
+        only the opaque part of the picture belongs in it. */
+    bool prepare (int frameWidth, int frameHeight, float scale, juce::Point<float> offset);
+
+    juce::Image& getFrame() noexcept { return frame; }
+    float getScale() const noexcept { return scale; }
+    juce::Point<float> getOffset() const noexcept { return offset; }
+
+    /** The frame pixels a design rectangle covers (the smallest container). */
+    juce::Rectangle<int> toFrame (juce::Rectangle<float> designArea) const noexcept;
+
+    /** A graphics context that draws into the frame in design coordinates; made once per frame image. */
+    juce::Graphics& getGraphics();
+
+    /** Starts a new layer stack: the base is copied into the whole frame, the layers are clipped to the
+        design rectangle. */
+    void begin (const juce::Image& base, juce::Rectangle<float> designClip);
+
+    /** An image stretched over a design rectangle, sampled at the nearest pixel. When litChunks is given,
+        it holds one bit per chunkWidth source columns for each source row (64 chunks at most), set where
+        the row holds any light: only those chunks are blended. */
+    void addNearest (const juce::Image& image, juce::Rectangle<float> designArea, const uint64_t* litChunks = nullptr,
+                     int chunkWidth = 0);
+
+    /** An image stretched over a design rectangle, sampled bilinearly (as the framework's medium quality),
+        blended only where it meets the drawn area. */
+    void addBilinear (const juce::Image& image, juce::Rectangle<float> designArea, juce::Rectangle<float> drawnArea);
+
+    /** An image already at frame resolution, with its top left at a frame pixel; only the given part of it
+        is blended. */
+    void addFrameImage (const juce::Image& image, juce::Point<int> framePosition, juce::Rectangle<int> usedArea);
+
+    /** Blends every layer over the base, one row of the frame at a time. */
+    void compose();
+
+
+
+private:
+    enum class Kind
+    {
+        nearest,
+        bilinear,
+        frameImage
+    };
+
+    struct Layer
+    {
+        Kind kind = Kind::frameImage;
+        juce::Image image; // holds the pixels alive while the layer lives
+        const juce::uint8* pixels = nullptr;
+        int lineStride = 0, width = 0, height = 0;
+        juce::Rectangle<int> span; // frame pixels covered, within the clip
+        // nearest and bilinear: source coordinate of a frame pixel = frame * step + start (in source pixels)
+        double stepX = 1.0, stepY = 1.0, startX = 0.0, startY = 0.0;
+        juce::Point<int> position; // frameImage
+        // bilinear: two source rows resampled across the span, and which rows they hold
+        int rowA = -1, rowB = -1;
+        bool rowLitA = false, rowLitB = false;
+        const uint64_t* litChunks = nullptr;
+        std::array<int, 65> chunkStarts {};
+        std::vector<uint64_t> rowBufferA, rowBufferB;
+        std::vector<int32_t> columns; // per span column: source column (nearest) or two columns and a weight
+        std::vector<int32_t> columnsNext;
+        std::vector<int32_t> weights;
+    };
+
+    Layer* nextLayer (Kind kind, const juce::Image& image);
+    void addSampled (Kind kind, const juce::Image& image, juce::Rectangle<float> designArea,
+                     juce::Rectangle<float> drawnArea);
+    void prepareSampled (Layer& layer, juce::Rectangle<float> designArea, bool bilinear);
+    bool resampleRow (Layer& layer, int sourceRow, std::vector<uint64_t>& buffer) const;
+
+    juce::Image frame;
+    std::vector<uint32_t> rowPixels; // one row, composed with alpha before it goes into the frame
+    std::unique_ptr<juce::Graphics> graphics;
+    float scale = 1.0f;
+    juce::Point<float> offset;
+    juce::Image base;
+    juce::Rectangle<int> clip;
+    std::array<Layer, kMaxLayers> layers;
+    int numLayers = 0;
+};
+} // namespace VaelUI

@@ -1,0 +1,728 @@
+// The vael view's picture: cached background, key line, glow layers, backdrop and gloss, freeze wave,
+// status texts, meters, bottom row and the bypass veil, composed in one pass at device resolution.
+#include "Hero.h"
+
+#include "Drawing.h"
+#include "HeroPaintHelpers.h"
+#include "family/Fonts.h"
+#include "processor/Parameters.h"
+#include "processor/StateProperties.h"
+#include "processor/VaelProcessor.h"
+
+#include <cmath>
+
+namespace VaelUI
+{
+namespace
+{
+using namespace heroPaint;
+
+constexpr float kPi = juce::MathConstants<float>::pi;
+const juce::Rectangle<float> kVaelBox { 430.0f, 58.0f, 408.0f, 408.0f };
+const juce::Rectangle<float> kFloorBox { 536.0f, 365.0f, 196.0f, 85.0f };
+
+
+
+float meterValue (float level)
+{
+    const float decibels = level > 0.0f ? juce::jmax (20.0f * std::log10 (level), -100.0f) : -100.0f;
+    return juce::jlimit (0.0f, 1.0f, (decibels + 60.0f) / 60.0f);
+}
+
+juce::AffineTransform stretch (const juce::Image& image, juce::Rectangle<float> area)
+{
+    return juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+        .getTransformToFit (image.getBounds().toFloat(), area);
+}
+
+juce::String choiceName (const char* const* names, int count, int index)
+{
+    return names[juce::jlimit (0, count - 1, index)];
+}
+
+// The backdrop and gloss caches cover the vael's box at the render scale.
+juce::Image vaelBoxImage (float w)
+{
+    const int size = juce::roundToInt (kVaelBox.getWidth() * w);
+    return juce::Image (juce::Image::ARGB, size, size, true);
+}
+
+juce::AffineTransform vaelBoxTransform (float w)
+{
+    return juce::AffineTransform::scale (w).translated (-kVaelBox.getX() * w, -kVaelBox.getY() * w);
+}
+
+double millisecondsNow() { return juce::Time::getMillisecondCounterHiRes(); }
+} // namespace
+
+int Hero::renderScaleOf (juce::Graphics& g)
+{
+    return g.getInternalContext().getPhysicalPixelScaleFactor() > 1.4f ? 2 : 1;
+}
+
+juce::Rectangle<int> Hero::sceneClip() const
+{
+    const auto content = contentArea ((float) getWidth(), (float) getHeight());
+    return { 12, 40, juce::jmax (juce::roundToInt (content.getWidth()) - 4, 0),
+             juce::jmax (juce::roundToInt (content.getHeight()) - 4, 0) };
+}
+
+void Hero::ensureBackground (float h)
+{
+    const int w = juce::roundToInt ((float) getWidth() * h);
+    if (backgroundImage.isValid() && backgroundScale == h && backgroundImage.getWidth() == w)
+        return;
+    backgroundScale = h;
+    backgroundImage = juce::Image (juce::Image::ARGB, juce::jmax (1, w), juce::jmax (1, juce::roundToInt ((float) getHeight() * h)), true);
+    juce::Graphics g (backgroundImage);
+    g.addTransform (juce::AffineTransform::scale (h));
+    const auto bounds = getLocalBounds().toFloat();
+    drawPanel (g, bounds, 6.0f);
+    drawCapsLabel (g, "VAEL", { 14.0f, 9.0f, 200.0f, 20.0f }, juce::Justification::centredLeft);
+    const auto content = contentArea (bounds.getWidth(), bounds.getHeight());
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0d1012), kCentreX, 232.0f, juce::Colour (0xff07080a),
+                                             kCentreX + content.getWidth() * 0.5f, kCentreY, true));
+    g.fillRoundedRectangle (content, 5.0f);
+    g.setColour (juce::Colour (0xff1a1d23));
+    g.drawRoundedRectangle (content.getX() + 0.5f, content.getY() + 0.5f, juce::jmax (0.0f, content.getWidth() - 1.0f),
+                            juce::jmax (0.0f, content.getHeight() - 1.0f), 5.0f, 1.0f);
+}
+
+void Hero::ensureBackdrop (float w)
+{
+    if (backdropImage.isValid() && backdropScale == w)
+        return;
+    backdropScale = w;
+    backdropImage = vaelBoxImage (w);
+    juce::Graphics g (backdropImage);
+    g.addTransform (vaelBoxTransform (w));
+    const juce::Colour dark (0xff070a14);
+    juce::ColourGradient gradient (dark.withAlpha (0.24f), kCentreX, kCentreY, dark.withAlpha (0.0f), 837.84f, kCentreY, true);
+    gradient.addColour (0.6, dark.withAlpha (0.3f));
+    gradient.addColour (0.85, dark.withAlpha (0.2f));
+    g.setGradientFill (gradient);
+    g.fillEllipse (430.16f, 58.16f, 407.68f, 407.68f);
+}
+
+void Hero::ensureGloss (float w)
+{
+    if (glossImage.isValid() && glossScale == w)
+        return;
+    glossScale = w;
+    glossImage = vaelBoxImage (w);
+    juce::Graphics g (glossImage);
+    g.addTransform (vaelBoxTransform (w));
+    // A faint arc along the upper left of the vael, then the specular spot.
+    for (int j = 0; j <= 14; ++j)
+    {
+        const float a = 1.05f * (float) j / 14.0f - 2.75f;
+        drawHighlight (g, { kCentreX + 164.64f * std::cos (a), kCentreY + 164.64f * std::sin (a) }, 29.4f, 16.66f,
+                       a + kPi * 0.5f, 0.011f * std::sin (kPi * (float) j / 14.0f));
+    }
+    drawHighlight (g, { 536.0f, 148.32f }, 8.0f, 6.5f, -0.7f, 0.16f);
+}
+
+void Hero::drawHighlight (juce::Graphics& g, juce::Point<float> p, float a, float b, float theta, float e)
+{
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (juce::AffineTransform::scale (1.0f, b / a).rotated (theta).translated (p));
+    juce::ColourGradient gradient (withAlphaOf (Colours::white, e), 0.0f, 0.0f, Colours::white.withAlpha ((juce::uint8) 0), a,
+                                   0.0f, true);
+    gradient.addColour (0.35, withAlphaOf (Colours::white, 0.55f * e));
+    gradient.addColour (0.7, withAlphaOf (Colours::white, 0.15f * e));
+    g.setGradientFill (gradient);
+    g.fillEllipse (-a, -a, 2.0f * a, 2.0f * a);
+}
+
+void Hero::drawGlowImage (juce::Graphics& g, const GlowGrid::DirtyImage& part)
+{
+    if (part.isEmpty() || g.getClipBounds().isEmpty())
+        return;
+    const auto image = part.clippedImage();
+    g.drawImageTransformed (image, stretch (image, part.area));
+}
+
+void Hero::makeFonts()
+{
+    auto medium = [] (float height, float kerning) {
+        return juce::Font (tovu::uiTypeface (1)).withHeight (height).withExtraKerningFactor (kerning);
+    };
+    texts.caption = medium (8.5f, 0.26f);
+    texts.name = tovu::uiFont (26.0f, 2);
+    texts.readout = tovu::monoFont (11.0f);
+    texts.meterLabel = medium (8.0f, 0.22f);
+    texts.rowName = medium (8.5f, 0.2f);
+    texts.rowValue = tovu::uiFont (9.5f);
+    texts.ring = juce::Font (tovu::uiTypeface (1)).withHeight (8.5f);
+    texts.ringTight = texts.ring.withExtraKerningFactor (-0.14f);
+    texts.tooltipName = tovu::uiFont (9.5f, 2).withExtraKerningFactor (0.18f);
+    texts.tooltipValue = tovu::monoFont (10.0f);
+    texts.keyLine = labelFont (8.5f);
+
+    const float dashes[2] { 2.0f, 2.5f };
+    for (int k = 0; k < 12; ++k)
+    {
+        const auto centre = noteCellCentre (k);
+        juce::Path ring;
+        ring.addEllipse (centre.x - 8.5f, centre.y - 8.5f, 17.0f, 17.0f);
+        juce::PathStrokeType (1.0f).createDashedStroke (texts.dashedCells[(size_t) k], ring, dashes, 2);
+    }
+}
+
+void Hero::drawCaption (juce::Graphics& g, heroPaint::CachedText& cache, const juce::String& text, juce::Colour colour,
+                        float gap, juce::Rectangle<float>& area) const
+{
+    g.setColour (colour);
+    cache.draw (g, text, texts.caption, area.removeFromTop (juce::jmin (12.0f, area.getHeight())),
+                juce::Justification::centredLeft);
+    area.removeFromTop (juce::jmin (gap, area.getHeight()));
+}
+
+void Hero::drawReadout (juce::Graphics& g, heroPaint::CachedText& caption, heroPaint::CachedText& value,
+                        const juce::String& captionText, const juce::String& valueText, juce::Rectangle<float>& area) const
+{
+    drawCaption (g, caption, captionText, Colours::textFaint, 4.0f, area);
+    g.setColour (Colours::text);
+    value.draw (g, valueText, texts.readout, area.removeFromTop (juce::jmin (16.0f, area.getHeight())),
+                juce::Justification::centredLeft);
+    area.removeFromTop (juce::jmin (16.0f, area.getHeight()));
+}
+
+const Hero::StatusTexts& Hero::shownTexts() const
+{
+    const int note = snapshot.detectedNote >= 0.0f && ! frozen ? (int) std::round (snapshot.detectedNote) : -1;
+    const std::array<int, 12> key { frozen ? 1 : 0,
+                                    note,
+                                    juce::roundToInt (tailSeconds * 10.0f),
+                                    processor.presetManager.getCurrentProgram(),
+                                    steppedIndexOf (moonModes[0]),
+                                    steppedIndexOf (moonModes[1]),
+                                    steppedIndexOf (moonModes[2]),
+                                    steppedIndexOf (moonModes[3]),
+                                    juce::roundToInt (value (moonAmounts[0]) * 100.0f),
+                                    juce::roundToInt (value (moonAmounts[1]) * 100.0f),
+                                    juce::roundToInt (value (moonAmounts[2]) * 100.0f),
+                                    juce::roundToInt (value (moonAmounts[3]) * 100.0f) };
+    const auto userPreset = processor.parameters.state.getProperty (StateProperties::userPreset).toString();
+    if (! texts.shownValid || key != texts.shownKey || userPreset != texts.shownUserPreset)
+    {
+        texts.shown = statusTexts();
+        texts.shownKey = key;
+        texts.shownUserPreset = userPreset;
+        texts.shownValid = true;
+    }
+    return texts.shown;
+}
+
+Hero::StatusTexts Hero::statusTexts() const
+{
+    StatusTexts texts;
+    texts.caption = frozen ? "FROZEN" : "NOW BLOOMING";
+
+    const auto userPreset = processor.parameters.state.getProperty (StateProperties::userPreset).toString();
+    const int program = processor.presetManager.getCurrentProgram();
+    texts.name = userPreset.isNotEmpty() ? userPreset : processor.presetManager.getProgramName (program);
+    if (userPreset.isNotEmpty())
+    {
+        texts.category = "YOURS";
+    }
+    else
+    {
+        const auto category = processor.presetManager.getProgramCategory (program);
+        texts.category = category.fromLastOccurrenceOf (":", false, false).trim().toUpperCase();
+        if (texts.category.isEmpty())
+            texts.category = "INIT";
+    }
+
+    const juce::String dash (juce::CharPointer_UTF8 ("\xe2\x80\x94"));
+    if (snapshot.detectedNote >= 0.0f && ! frozen)
+    {
+        const auto note = (int) std::round (snapshot.detectedNote);
+        texts.hearing = VaelParameters::noteNames()[((note % 12) + 12) % 12];
+    }
+    else
+    {
+        texts.hearing = dash;
+    }
+    texts.tail = frozen ? juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x9e  frozen")) : juce::String (tailSeconds, 1) + " s";
+
+    static const char* const echoTimes[] { "1/16", "1/8", "1/8 dotted", "1/4", "1/4 dotted", "1/2", "1 bar", "Unwind" };
+    static const char* const deepTails[] { "Short", "Long", "Sub", "Rumble", "Two octaves" };
+    static const char* const ghostSwells[] { "Short", "Long", "Dark" };
+    const int height = steppedIndexOf (moonModes[1]);
+    texts.rowValues[0] = choiceName (echoTimes, 8, steppedIndexOf (moonModes[0])) + ", " + percentText ("echo");
+    texts.rowValues[1] = juce::String (height < 1 ? "1 octave" : height == 1 ? "2 octaves" : "Climb") + ", "
+                         + percentText ("shimmer");
+    texts.rowValues[2] = choiceName (deepTails, 5, steppedIndexOf (moonModes[2])) + ", " + percentText ("deep");
+    texts.rowValues[3] = choiceName (ghostSwells, 3, steppedIndexOf (moonModes[3])) + ", " + percentText ("ghost");
+    texts.rowValues[4] = frozen ? "frozen" : "off";
+    return texts;
+}
+
+void Hero::paintKeyLine (juce::Graphics& g, juce::Rectangle<int> bounds) const
+{
+    const bool listening = switchOn (keyAutoParameter) && ! snapshot.keyKnown;
+    const bool chord = ! listening && snapshot.chords && snapshot.chordMask != 0;
+    const std::array<int, 5> key { listening ? 1 : 0, chord ? snapshot.chordMask : -1,
+                                   chord ? processor.lowestHeldPitchClass.load() : -1, keyState.root, keyState.scale };
+    const juce::Rectangle<float> area ((float) bounds.getRight() - 416.0f, 9.0f, 400.0f, 20.0f);
+    if (! texts.keyLineValid || key != texts.keyLineKey)
+    {
+        juce::String name;
+        if (listening)
+            name = "LISTENING";
+        else if (chord)
+            name = chordName (snapshot.chordMask, key[2]).toUpperCase();
+        else
+            name = keyName (keyState.root, keyState.scale);
+
+        juce::AttributedString line;
+        line.setJustification (juce::Justification::centredRight);
+        line.append ("KEY   ", texts.keyLine, Colours::textFaint);
+        line.append (name, texts.keyLine, Colours::accent.interpolatedWith (Colours::white, 0.45f));
+        texts.keyLineLayout.createLayout (line, area.getWidth(), area.getHeight());
+        texts.keyLineKey = key;
+        texts.keyLineValid = true;
+    }
+    texts.keyLineLayout.draw (g, area);
+}
+
+void Hero::paintFloorGlow (juce::Graphics& g) const
+{
+    // A flat pool of the vael's colour under it.
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (juce::AffineTransform (1.0f, 0.0f, 0.0f, 0.0f, 0.42f, 236.08322f));
+    const juce::Colour body ((juce::uint8) simulation.bodyR, (juce::uint8) simulation.bodyG, (juce::uint8) simulation.bodyB);
+    g.setGradientFill (juce::ColourGradient (withAlphaOf (body, 0.16f * simulation.slowGlow + 0.06f), kCentreX, 407.04f,
+                                             body.withAlpha ((juce::uint8) 0), 732.0f, 407.04f, true));
+    g.fillEllipse (536.0f, 309.04f, 196.0f, 196.0f);
+}
+
+void Hero::paintFreezeWave (juce::Graphics& g) const
+{
+    if (! frozen)
+        return;
+    const float progress = juce::jlimit (0.0f, 1.0f, waveTime / 1.1f);
+    const float z = (1.0f - std::pow (1.0f - progress, 2.2f)) * 412.0f;
+    juce::Graphics::ScopedSaveState state (g);
+    juce::Path disc;
+    disc.addEllipse (438.0f, 66.0f, 392.0f, 392.0f);
+    g.reduceClipRegion (disc);
+
+    if (progress < 1.0f)
+    {
+        // A ring of light that runs out from the click point.
+        const juce::Colour ice (0x00b4dcff);
+        juce::ColourGradient wave (ice, waveOrigin, ice, waveOrigin.translated (juce::jmax (z, 1.0f), 0.0f), true);
+        wave.addColour (0.45, withAlphaOf (juce::Colour (0xffb4dcff), 0.05f));
+        wave.addColour (0.78, withAlphaOf (juce::Colour (0xffcdeaff), 0.18f * (1.0f - progress)));
+        g.setGradientFill (wave);
+        g.fillEllipse (waveOrigin.x - z, waveOrigin.y - z, 2.0f * z, 2.0f * z);
+    }
+
+    const float opacity = smoothstep (progress);
+    const juce::Colour rim (0x00a0d2ff);
+    juce::ColourGradient rimGradient (rim, kCentreX, kCentreY, rim, kCentreX + kDiscRadius, kCentreY, true);
+    rimGradient.addColour (0.75, rim);
+    rimGradient.addColour (0.96, juce::Colour (0x26b4dcff).withMultipliedAlpha (opacity));
+    g.setGradientFill (rimGradient);
+    g.fillEllipse (438.0f, 66.0f, 392.0f, 392.0f);
+
+    const auto time = (float) simulation.time;
+    for (int j = 0; j < 46; ++j)
+    {
+        const float angle = 2.39996f * (float) j;
+        const float distance = (0.05f * std::sin (7.1f * (float) j) + 0.93f) * kDiscRadius;
+        const juce::Point<float> p (kCentreX + distance * std::cos (angle), kCentreY + distance * std::sin (angle));
+        const float s = juce::jmax (std::sin ((0.3f * (float) (j % 5) + 1.0f) * time + (float) j), 0.0f);
+        const float f = juce::jlimit (0.0f, 1.0f, (z - p.getDistanceFrom (waveOrigin)) / 40.0f);
+        const auto alpha = alphaOf (0.6f * s * s * f);
+        if (alpha == 0)
+            continue;
+        g.setColour (juce::Colour (0xffdcf0ff).withAlpha (alpha));
+        g.fillEllipse (p.x - 1.1f, p.y - 1.1f, 2.2f, 2.2f);
+    }
+}
+
+void Hero::paintStatus (juce::Graphics& g) const
+{
+    const auto& shown = shownTexts();
+    auto& cache = texts.status;
+    juce::Rectangle<float> area (98.0f, 150.0f, 230.0f, 200.0f);
+    drawCaption (g, cache[0], shown.caption, Colours::accent, 8.0f, area);
+    g.setColour (Colours::text);
+    cache[1].draw (g, shown.name, texts.name, area.removeFromTop (juce::jmin (34.0f, area.getHeight())),
+                   juce::Justification::centredLeft, 0.75f);
+    area.removeFromTop (juce::jmin (6.0f, area.getHeight()));
+    drawCaption (g, cache[2], shown.category, Colours::accent, 34.0f, area);
+    static const juce::String hearing ("HEARING"), tail ("TAIL");
+    drawReadout (g, cache[3], cache[4], hearing, shown.hearing, area);
+    drawReadout (g, cache[5], cache[6], tail, shown.tail, area);
+}
+
+void Hero::paintMeters (juce::Graphics& g)
+{
+    float bloom = 1.0f;
+    if (! frozen)
+    {
+        bloom = 0.0f;
+        for (int j = 0; j < snapshot.scaleNotes.count && j < 12; ++j)
+            bloom = juce::jmax (bloom, juce::jmin (snapshot.glow[(size_t) j], 1.0f));
+    }
+    const float values[3] { meterValue (inLevel), meterValue (outLevel), bloom };
+    static const juce::String labels[3] { "IN", "OUT", "BLOOM" };
+
+    for (int j = 0; j < 3; ++j)
+    {
+        const float x = (float) getWidth() - 232.0f + 48.0f * (float) j;
+        const float v = values[j];
+        g.setColour (Colours::track);
+        g.fillRoundedRectangle (x - 1.5f, 140.0f, 3.0f, 210.0f, 1.5f);
+        if (v > 0.002f)
+        {
+            const float top = 140.0f + 210.0f * (1.0f - v);
+            g.setColour (Colours::accent.withAlpha ((juce::uint8) 0x2e));
+            g.fillRoundedRectangle (x - 4.0f, top, 8.0f, 210.0f * v, 3.0f);
+            g.setColour (Colours::accent);
+            g.fillRoundedRectangle (x - 1.5f, top, 3.0f, 210.0f * v, 1.5f);
+        }
+        if (j < 2)
+        {
+            auto& hold = peakHold[(size_t) j];
+            if (v >= hold.level)
+            {
+                hold.level = v;
+                hold.age = 0.0f;
+            }
+            if (hold.level > 0.01f)
+            {
+                const auto colour = hold.level > 0.995f ? juce::Colour (0xffff5a5a)
+                                                        : Colours::accent.interpolatedWith (Colours::white, 0.45f);
+                g.setColour (colour.withAlpha ((juce::uint8) 0xd9));
+                g.fillRect (x - 2.5f, 140.0f + 210.0f * (1.0f - hold.level), 5.0f, 1.2f);
+            }
+        }
+        g.setColour (Colours::textSoft);
+        texts.meterLabels[(size_t) j].draw (g, labels[j], texts.meterLabel, { x - 30.0f, 360.0f, 60.0f, 12.0f },
+                                            juce::Justification::centred);
+    }
+}
+
+void Hero::paintBottomRow (juce::Graphics& g) const
+{
+    const float y = rowTop();
+    g.setColour (juce::Colour (0xff0c0d10).withAlpha (alphaOf (0.86f)));
+    g.fillRoundedRectangle (kRowX, y, kRowCellWidth * kRowCells, kRowHeight, 5.0f);
+    g.setColour (Colours::line);
+    g.drawRoundedRectangle (kRowX + 0.5f, y + 0.5f, kRowCellWidth * kRowCells - 1.0f, kRowHeight - 1.0f, 5.0f, 1.0f);
+
+    static const juce::String names[kRowCells] { "ECHO", "SHIMMER", "DEEP", "GHOST", "FREEZE" };
+    const auto& shown = shownTexts();
+    const bool over = isMouseOver();
+    const auto mouse = over ? getMouseXYRelative().toFloat() : juce::Point<float>();
+
+    for (int i = 0; i < kRowCells; ++i)
+    {
+        const float x = kRowX + kRowCellWidth * (float) i;
+        const bool on = i == 4 ? frozen : switchOn (rowSwitches[(size_t) i]);
+        const bool hovered = over && juce::Rectangle<float> (x, y, kRowCellWidth, kRowHeight).contains (mouse);
+        if (hovered)
+        {
+            g.setColour (Colours::white.withAlpha ((juce::uint8) 0x12));
+            g.fillRoundedRectangle (x + 3.0f, y + 3.0f, 110.0f, 26.0f, 4.0f);
+        }
+
+        const juce::Point<float> dot (x + 14.0f, y + 10.0f);
+        if (on)
+        {
+            g.setGradientFill (juce::ColourGradient (Colours::accent.withAlpha ((juce::uint8) 0x80), dot,
+                                                     Colours::accent.withAlpha ((juce::uint8) 0), dot.translated (6.0f, 0.0f), true));
+            g.fillEllipse (dot.x - 7.5f, dot.y - 7.5f, 15.0f, 15.0f);
+        }
+        g.setColour (on ? Colours::accent : Colours::knobRim);
+        g.fillEllipse (dot.x - 2.5f, dot.y - 2.5f, 5.0f, 5.0f);
+
+        g.setColour (on ? Colours::accent.interpolatedWith (Colours::white, 0.45f)
+                        : hovered ? Colours::white.withAlpha ((juce::uint8) 0xd9) : Colours::textSoft);
+        texts.rowNames[(size_t) i].draw (g, names[i], texts.rowName, { x + 24.0f, y + 4.0f, 92.0f, 12.0f },
+                                         juce::Justification::centredLeft);
+
+        g.setColour (on ? Colours::textSoft : Colours::textFaint);
+        texts.rowValues[(size_t) i].draw (g, shown.rowValues[(size_t) i], texts.rowValue, { x + 24.0f, y + 16.0f, 86.0f, 12.0f },
+                                          juce::Justification::centredLeft, 0.8f);
+    }
+}
+
+void Hero::paintVeil (juce::Graphics& g) const
+{
+    if (bypassVeil <= 0.01f)
+        return;
+    g.setColour (withAlphaOf (Colours::veil, 0.6f * bypassVeil));
+    g.fillRoundedRectangle (contentArea ((float) getWidth(), (float) getHeight()), 5.0f);
+    g.setColour (withAlphaOf (Colours::warning, 0.85f * bypassVeil));
+    drawText (g, "BYPASSED", 10.0f, 0.5f, { 534.0f, 255.0f, 200.0f, 14.0f }, juce::Justification::centred);
+}
+
+void Hero::paintOverlay (juce::Graphics& g, bool withFrontMoons)
+{
+    const juce::Point<float> centre (kCentreX, kCentreY);
+    if (withFrontMoons)
+        paintMoons (g, centre, true);
+    paintNoteRing (g, centre);
+    paintMoonTooltip (g, centre);
+    paintFreezeWave (g);
+    paintStatus (g);
+    paintMeters (g);
+    paintBottomRow (g);
+    paintVeil (g);
+}
+
+void Hero::paintLayered (juce::Graphics& g)
+{
+    const auto w = (float) renderScaleOf (g);
+    ensureBackground (w);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (backgroundImage, stretch (backgroundImage, getLocalBounds().toFloat()));
+    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+    paintKeyLine (g, getLocalBounds());
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (sceneClip());
+    simulation.render (w);
+    const juce::Point<float> centre (kCentreX, kCentreY);
+    paintStarfield (g, centre, w);
+    drawGlowImage (g, simulation.grids[0].dirtyImage());
+    drawGlowImage (g, simulation.grids[6].dirtyImage());
+    paintMoons (g, centre, false);
+    ensureBackdrop (w);
+    g.drawImageTransformed (backdropImage, stretch (backdropImage, kVaelBox));
+    for (size_t i : { 1u, 2u, 3u })
+        drawGlowImage (g, simulation.grids[i].dirtyImage());
+    paintFloorGlow (g);
+    ensureGloss (w);
+    g.drawImageTransformed (glossImage, stretch (glossImage, kVaelBox));
+    drawGlowImage (g, simulation.grids[4].dirtyImage());
+    drawGlowImage (g, simulation.grids[5].dirtyImage());
+    paintOverlay (g, true);
+}
+
+juce::Point<float> Hero::deviceOrigin (float deviceScale) const
+{
+    // The device position of our origin follows from the transforms above us: the top level paints
+    // at the device's scale, every transform between it and us shares in that scale.
+    auto* top = getTopLevelComponent();
+    const auto p0 = top->getLocalPoint (this, juce::Point<float>());
+    const auto p1 = top->getLocalPoint (this, juce::Point<float> (100.0f, 0.0f));
+    const float inherited = (p1.x - p0.x) / 100.0f;
+    if (inherited <= 0.0f)
+        return {};
+    return p0 * (deviceScale / inherited);
+}
+
+void Hero::rebuildCompositorCaches (float frameScale, juce::Point<float> offset, int renderScale)
+{
+    auto& compositor = caches.compositor;
+    const auto frameTransform = juce::AffineTransform::scale (frameScale).translated (offset);
+    const auto& frame = compositor.getFrame();
+
+    ensureBackground ((float) renderScale);
+    caches.base = juce::Image (juce::Image::ARGB, frame.getWidth(), frame.getHeight(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (caches.base);
+        g.addTransform (frameTransform);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (backgroundImage, stretch (backgroundImage, getLocalBounds().toFloat()));
+    }
+
+    auto toFrameImage = [&] (const juce::Image& source, juce::Image& target, juce::Point<int>& at) {
+        const auto area = compositor.toFrame (kVaelBox);
+        at = area.getPosition();
+        target = juce::Image (juce::Image::ARGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true,
+                              juce::SoftwareImageType());
+        juce::Graphics g (target);
+        g.addTransform (frameTransform.translated ((float) -at.x, (float) -at.y));
+        g.drawImageTransformed (source, stretch (source, kVaelBox));
+    };
+    ensureBackdrop ((float) renderScale);
+    toFrameImage (backdropImage, caches.backdrop, caches.backdropAt);
+    ensureGloss ((float) renderScale);
+    toFrameImage (glossImage, caches.gloss, caches.glossAt);
+
+
+    caches.builtScale = frameScale;
+    caches.builtOffset = offset;
+    caches.builtRenderScale = renderScale;
+}
+
+juce::Graphics* Hero::beginSoftLayer (SoftLayer& layer, juce::Rectangle<float> designArea, float scale)
+{
+    if (layer.image.isValid() && ! layer.usedPixels.isEmpty())
+        layer.image.clear (layer.usedPixels);
+    layer.drawn = false;
+    layer.usedPixels = {};
+    if (designArea.isEmpty())
+        return nullptr;
+
+    const int w = (int) std::ceil (designArea.getWidth() * scale) + 1;
+    const int h = (int) std::ceil (designArea.getHeight() * scale) + 1;
+    if (! layer.image.isValid() || layer.image.getWidth() < w || layer.image.getHeight() < h)
+    {
+        // Room to spare, so that a growing moon does not reallocate on every frame.
+        layer.graphics.reset();
+        layer.image = juce::Image (juce::Image::ARGB, w + 16, h + 16, true, juce::SoftwareImageType());
+    }
+    if (layer.graphics == nullptr)
+        layer.graphics = std::make_unique<juce::Graphics> (layer.image);
+
+    layer.usedPixels = { 0, 0, w, h };
+    layer.area = designArea.withSize ((float) w / scale, (float) h / scale);
+    layer.scale = scale;
+    layer.drawn = true;
+    auto& g = *layer.graphics;
+    g.saveState();
+    g.reduceClipRegion (layer.usedPixels);
+    g.addTransform (juce::AffineTransform::translation (-designArea.getX(), -designArea.getY()).scaled (scale));
+    return &g;
+}
+
+void Hero::addSoftLayer (HeroCompositor& compositor, const SoftLayer& layer)
+{
+    if (! layer.drawn)
+        return;
+    const auto& image = layer.image;
+    const juce::Rectangle<float> whole (layer.area.getX(), layer.area.getY(), (float) image.getWidth() / layer.scale,
+                                        (float) image.getHeight() / layer.scale);
+    compositor.addBilinear (image, whole, layer.area);
+}
+
+void Hero::paint (juce::Graphics& g)
+{
+    const double start = millisecondsNow();
+    if (layeredPaint)
+        paintLayered (g);
+    else
+        paintComposited (g);
+    if (onPainted != nullptr)
+        onPainted ({ (millisecondsNow() - start) / 1000.0 });
+}
+
+void Hero::paintComposited (juce::Graphics& g)
+{
+    const double start = millisecondsNow();
+    const float deviceScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int renderScale = renderScaleOf (g);
+    const auto origin = deviceOrigin (deviceScale);
+    const juce::Point<float> whole (std::floor (origin.x), std::floor (origin.y));
+    const auto offset = origin - whole;
+
+    auto& compositor = caches.compositor;
+    const bool changed = compositor.prepare ((int) std::ceil ((float) getWidth() * deviceScale + offset.x),
+                                             (int) std::ceil ((float) getHeight() * deviceScale + offset.y), deviceScale,
+                                             offset);
+    if (changed || caches.builtRenderScale != renderScale || caches.builtScale != deviceScale
+        || caches.builtOffset != offset || backgroundImage.getWidth() != juce::roundToInt ((float) getWidth() * (float) renderScale))
+        rebuildCompositorCaches (deviceScale, offset, renderScale);
+
+    const double afterSetup = millisecondsNow();
+    simulation.render ((float) renderScale);
+    const double afterSimulation = millisecondsNow();
+
+    const juce::Point<float> centre (kCentreX, kCentreY);
+    const bool stars = updateStarImage (centre, (float) renderScale);
+
+    // The moons and the floor glow sit between glow layers: soft layers at half the frame's resolution.
+    const float softScale = 0.5f * deviceScale;
+    const auto colours = moonColours();
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto moon = simulation.moonGeometry (i, 0.0f);
+        const float reach = 2.6f * moon.radius + 1.0f;
+        const juce::Point<float> p (kCentreX + moon.x, kCentreY + moon.y);
+        const auto area = moon.weight >= 0.005f ? juce::Rectangle<float> (p.x - reach, p.y - reach, 2.0f * reach, 2.0f * reach)
+                                                : juce::Rectangle<float>();
+        caches.moonInFront[(size_t) i] = moon.depth >= 0.0f;
+        if (auto* layer = beginSoftLayer (caches.moons[(size_t) i], area, softScale))
+        {
+            paintMoon (*layer, p, moon.radius, moon.weight, 0.5f * moon.depth + 0.5f, colours[(size_t) i]);
+            layer->restoreState();
+        }
+    }
+    if (auto* layer = beginSoftLayer (caches.floor, kFloorBox, softScale))
+    {
+        paintFloorGlow (*layer);
+        layer->restoreState();
+    }
+    const double afterLayers = millisecondsNow();
+
+    compositor.begin (caches.base, sceneClip().toFloat());
+    if (stars)
+        compositor.addNearest (starImage, getLocalBounds().toFloat(), starChunks.data(), starChunkWidth);
+    auto addGrid = [&compositor, this] (size_t index) {
+        const auto part = simulation.grids[index].dirtyImage();
+        if (part.isEmpty())
+            return;
+        // The whole image's place, from the drawn cells' place: the drawn part is sampled with its neighbours.
+        const float cellWidth = part.area.getWidth() / (float) part.cells.getWidth();
+        const float cellHeight = part.area.getHeight() / (float) part.cells.getHeight();
+        const juce::Rectangle<float> whole (part.area.getX() - (float) part.cells.getX() * cellWidth,
+                                            part.area.getY() - (float) part.cells.getY() * cellHeight,
+                                            (float) part.image.getWidth() * cellWidth,
+                                            (float) part.image.getHeight() * cellHeight);
+        compositor.addBilinear (part.image, whole, part.area);
+    };
+    auto addMoons = [&compositor, this] (bool front) {
+        for (size_t i = 0; i < caches.moons.size(); ++i)
+            if (caches.moonInFront[i] == front)
+                addSoftLayer (compositor, caches.moons[i]);
+    };
+    addGrid (0);
+    addGrid (6);
+    addMoons (false);
+    compositor.addFrameImage (caches.backdrop, caches.backdropAt, caches.backdrop.getBounds());
+    addGrid (1);
+    addGrid (2);
+    addGrid (3);
+    addSoftLayer (compositor, caches.floor);
+    compositor.addFrameImage (caches.gloss, caches.glossAt, caches.gloss.getBounds());
+    addGrid (4);
+    addGrid (5);
+    addMoons (true);
+    compositor.compose();
+    const double afterCompose = millisecondsNow();
+
+    auto& frameGraphics = compositor.getGraphics();
+    {
+        juce::Graphics::ScopedSaveState state (frameGraphics);
+        paintKeyLine (frameGraphics, getLocalBounds());
+        frameGraphics.reduceClipRegion (sceneClip());
+        paintOverlay (frameGraphics, false);
+    }
+    const double afterVector = millisecondsNow();
+
+    // The frame goes out at a whole device pixel: a fraction would make the framework resample all of
+    // it. The frame holds the opaque inside; the rim with its rounded corners never changes and comes
+    // from the base, which has alpha.
+    const float nudge = 1.0f / 64.0f;
+    const auto placement = juce::AffineTransform::translation (whole.x - origin.x + nudge, whole.y - origin.y + nudge)
+                               .scaled (1.0f / deviceScale);
+    const auto inside = getLocalBounds().reduced (kOpaqueInset);
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.reduceClipRegion (inside);
+        g.drawImageTransformed (compositor.getFrame(), placement);
+    }
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.excludeClipRegion (inside);
+        g.drawImageTransformed (caches.base, placement);
+    }
+    const double end = millisecondsNow();
+
+    paintTimes.simulation = afterSimulation - afterSetup;
+    paintTimes.layers = afterLayers - afterSimulation;
+    paintTimes.compositing = (afterCompose - afterLayers) + (end - afterVector) + (afterSetup - start);
+    paintTimes.vector = afterVector - afterCompose;
+}
+} // namespace VaelUI

@@ -1,0 +1,45 @@
+// The plug-in window: the content, built first, shown scaled by the family's editor base.
+#include "VaelEditor.h"
+
+#include "processor/Edition.h"
+#include "processor/VaelProcessor.h"
+
+juce::String VaelEditor::editorName()
+{
+    return vael::buildEdition() == vael::Edition::pedal ? "VELDORAN Pedal" : "VELDORAN";
+}
+
+VaelEditor::VaelEditor (VaelProcessor& processor)
+    : VaelContentHolder (processor),
+      tovu::ScaledEditor (processor, VaelContentHolder::content, editorName(), kMinScale, kMaxScale, kDefaultScale),
+      owner (processor)
+{
+    auto& content = getContent();
+    content.onShowSizeMenu = [this] (juce::Component& target) { showSizeMenu (target); };
+    content.onBaseSizeChange = [this] (int width, int height)
+    {
+        setBaseSize (width, height);
+        updateSizeButton();
+    };
+    updateSizeButton();
+    owner.editorOpen.exchange (true);
+}
+
+VaelEditor::~VaelEditor()
+{
+    owner.editorOpen.exchange (false);
+}
+
+void VaelEditor::resized()
+{
+    tovu::ScaledEditor::resized();
+    updateSizeButton();
+}
+
+void VaelEditor::updateSizeButton()
+{
+    auto& content = getContent();
+    auto& sizeButton = content.getFooter().getSizeButton();
+    sizeButton.percent = juce::roundToInt (getWidth() / (double) juce::jmax (1, content.getWidth()) * 100.0);
+    sizeButton.repaint();
+}

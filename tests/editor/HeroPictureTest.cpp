@@ -1,0 +1,216 @@
+// The vael view's picture: the one-pass compositor against the framework's own image drawing, and
+// pictures of each scene for a person to look at.
+#include "HeroTest.h"
+
+#include <gtest/gtest.h>
+
+using namespace hero_testing;
+
+namespace
+{
+// Share of pixels whose channels all lie within the tolerance.
+double shareAlike (const juce::Image& a, const juce::Image& b, int tolerance)
+{
+    if (a.getBounds() != b.getBounds())
+        return 0.0;
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    int64_t alike = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = da.getPixelColour (x, y), q = db.getPixelColour (x, y);
+            const int d = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                      std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
+            alike += d <= tolerance ? 1 : 0;
+        }
+    return (double) alike / ((double) a.getWidth() * a.getHeight());
+}
+
+void savePicture (const juce::Image& image, const juce::String& name)
+{
+    const juce::File folder (VAEL_TEST_ARTIFACTS);
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat().writeImageToStream (image, stream);
+}
+
+juce::Image softGlow (int w, int h, juce::Colour colour)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    juce::Graphics g (image);
+    g.setGradientFill (juce::ColourGradient (colour, (float) w * 0.4f, (float) h * 0.5f, colour.withAlpha (0.0f),
+                                             (float) w * 0.9f, (float) h * 0.5f, true));
+    g.fillEllipse (2.0f, 2.0f, (float) w - 4.0f, (float) h - 4.0f);
+    return image;
+}
+
+// Runs a scene through its ticks and paints, the way the content's timer does.
+void play (VaelProcessor& processor, VaelUI::Hero& hero, juce::Component& painted, Scene scene, int ticks)
+{
+    setUpScene (processor, scene);
+    for (int tick = 0; tick < ticks; ++tick)
+    {
+        publish (processor, scene, tick);
+        hero.update (1.0f / 30.0f);
+        if (tick >= ticks - 4)
+            painted.createComponentSnapshot (painted.getLocalBounds(), true, 1.0f);
+    }
+}
+} // namespace
+
+TEST (HeroCompositor, LayersMatchTheFrameworksOwnDrawing)
+{
+    const float scale = 0.9f;
+    const juce::Point<float> offset (0.4f, 0.2f);
+    auto base = softGlow (300, 200, juce::Colour (0xff203040));
+    {
+        // The frame holds only what is opaque: a backdrop under the glow.
+        juce::Image opaque (juce::Image::ARGB, 300, 200, true);
+        juce::Graphics g (opaque);
+        g.fillAll (juce::Colour (0xff0a0c10));
+        g.drawImageAt (base, 0, 0);
+        base = opaque;
+    }
+    const auto grid = softGlow (60, 40, juce::Colour (0xc0ff8040));
+    const auto stars = softGlow (250, 160, juce::Colour (0x80ffffff));
+    const juce::Rectangle<float> gridArea (20.0f, 30.0f, 240.0f, 160.0f), clip (10.0f, 10.0f, 300.0f, 200.0f);
+
+    VaelUI::HeroCompositor compositor;
+    compositor.prepare (300, 200, scale, offset);
+    compositor.begin (base, clip);
+    compositor.addNearest (stars, { 0.0f, 0.0f, 250.0f, 160.0f });
+    compositor.addBilinear (grid, gridArea, gridArea);
+    compositor.compose();
+
+    juce::Image expected = base.createCopy();
+    {
+        juce::Graphics g (expected);
+        g.addTransform (juce::AffineTransform::scale (scale).translated (offset));
+        g.reduceClipRegion (clip.toNearestInt());
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (stars, juce::AffineTransform::scale (250.0f / 250.0f));
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        g.drawImageTransformed (grid, juce::AffineTransform::scale (gridArea.getWidth() / 60.0f, gridArea.getHeight() / 40.0f)
+                                          .translated (gridArea.getPosition()));
+    }
+    EXPECT_GE (shareAlike (compositor.getFrame(), expected, 2), 0.995);
+}
+
+TEST (HeroPicture, CompositedMatchesTheLayeredPaint)
+{
+    for (const float zoom : { 0.9f, 1.0f, 1.6f })
+    {
+        auto processorA = makeProcessor(), processorB = makeProcessor();
+        VaelUI::Hero layered (*processorA), composited (*processorB);
+        layered.setLayeredPaint (true);
+        ScaledHost hostA (layered, zoom), hostB (composited, zoom);
+        play (*processorA, layered, hostA, Scene::moons, 90);
+        play (*processorB, composited, hostB, Scene::moons, 90);
+
+        const auto a = hostA.createComponentSnapshot (hostA.getLocalBounds(), true, 1.0f);
+        const auto b = hostB.createComponentSnapshot (hostB.getLocalBounds(), true, 1.0f);
+        const auto share = shareAlike (a, b, 4);
+        EXPECT_GE (share, 0.995) << "zoom " << zoom;
+        savePicture (a, "hero-layered-zoom" + juce::String (juce::roundToInt (zoom * 100)));
+        savePicture (b, "hero-composited-zoom" + juce::String (juce::roundToInt (zoom * 100)));
+    }
+}
+
+TEST (HeroPicture, EveryScenePictured)
+{
+    for (auto scene : { Scene::silent, Scene::loud, Scene::moons, Scene::massive, Scene::frozenPlay, Scene::bypass })
+        for (const float scale : { 1.0f, 2.0f })
+        {
+            auto processor = makeProcessor();
+            VaelUI::Hero hero (*processor);
+            play (*processor, hero, hero, scene, 160);
+            const auto picture = hero.createComponentSnapshot (hero.getLocalBounds(), true, scale);
+            EXPECT_EQ (picture.getWidth(), juce::roundToInt (1268 * scale));
+            savePicture (picture, juce::String ("hero-") + sceneName (scene) + "-x" + juce::String ((int) scale));
+        }
+}
+
+namespace
+{
+// Pixels of two pictures that differ inside an area.
+int changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int changed = 0;
+    area = area.getIntersection (a.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            changed += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return changed;
+}
+} // namespace
+
+TEST (HeroPicture, MoonTooltipFlipsToTheLeftNearTheRightEdge)
+{
+    struct Case
+    {
+        int moon;
+        bool onTheLeft;
+    };
+    for (const auto& c : { Case { 0, false }, Case { 2, true } }) // ECHO and DEEP, each at phase 0
+    {
+        auto processor = makeProcessor();
+        VaelUI::Hero hero (*processor);
+        UiSnapshot s;
+        (c.moon == 0 ? s.echoAmount : s.deepAmount) = 0.5f;
+        (c.moon == 0 ? s.echoLevel : s.deepLevel) = 1.0f;
+        for (int i = 0; i < 60; ++i)
+        {
+            {
+                const juce::SpinLock::ScopedLockType lock (processor->snapshotBusy);
+                processor->snapshotSlot = s;
+            }
+            processor->lastBlockTime.store (juce::Time::getMillisecondCounterHiRes());
+            hero.update (0.05f);
+        }
+        const auto moon = hero.getSimulation().moonGeometry (c.moon);
+        const juce::Point<float> p (634.0f + moon.x, 262.0f + moon.y);
+        const float d = 1.25f * moon.radius + 3.0f;
+
+        hero.mouseExit (mouseAt (hero, { -10.0f, -10.0f }));
+        const auto plain = hero.createComponentSnapshot (hero.getLocalBounds());
+        hero.mouseMove (mouseAt (hero, p));
+        ASSERT_EQ (hero.getHoveredMoon(), c.moon);
+        const auto hovered = hero.createComponentSnapshot (hero.getLocalBounds());
+
+        const auto right = juce::Rectangle<float> (p.x + d + 14.0f, p.y - 6.0f, 40.0f, 12.0f).toNearestInt();
+        const auto left = juce::Rectangle<float> (p.x - d - 54.0f, p.y - 6.0f, 40.0f, 12.0f).toNearestInt();
+        EXPECT_EQ (changedPixels (plain, hovered, left) > 100, c.onTheLeft) << "moon " << c.moon;
+        EXPECT_EQ (changedPixels (plain, hovered, right) > 100, ! c.onTheLeft) << "moon " << c.moon;
+    }
+}
+
+TEST (HeroPicture, StarsKeepClearOfTheTexts)
+{
+    auto processor = makeProcessor();
+    VaelUI::Hero hero (*processor);
+    play (*processor, hero, hero, Scene::loud, 30);
+    const auto& sky = hero.getStarImage();
+    ASSERT_EQ (sky.getWidth(), 1268);
+
+    // The status texts, the sample strip, the meters and the bottom row, less the reach of a halo.
+    const juce::Rectangle<int> clear[] { { 84, 140, 258, 220 }, { 88, 342, 310, 120 }, { 1268 - 268, 130, 170, 270 },
+                                         { 336, 530 - 48, 596, 48 } };
+    int litOutside = 0;
+    for (int y = 0; y < sky.getHeight(); ++y)
+        for (int x = 0; x < sky.getWidth(); ++x)
+        {
+            const bool lit = sky.getPixelAt (x, y).getAlpha() > 0;
+            bool inside = false;
+            for (const auto& r : clear)
+                inside = inside || r.reduced (8).contains (x, y);
+            if (inside)
+                EXPECT_FALSE (lit) << "light at " << x << ", " << y;
+            else
+                litOutside += lit ? 1 : 0;
+            if (inside && lit)
+                return;
+        }
+    EXPECT_GT (litOutside, 2000);
+}
