@@ -43,13 +43,16 @@ void addRow (float* __restrict r, float* __restrict g, float* __restrict b, cons
 {
     count = std::min ((count + 3) & ~3, room);
     int i = 0;
-    const auto one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps(), step = _mm_set1_ps (4.0f);
+    const auto one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps(), step = _mm_set1_ps (4.0f), tiny = _mm_set1_ps (1.0e-30f);
     const auto vdy2 = _mm_set1_ps (dy2), vinverse = _mm_set1_ps (inverseH);
     const auto vr = _mm_set1_ps (kr), vg = _mm_set1_ps (kg), vb = _mm_set1_ps (kb);
     auto dx = _mm_add_ps (_mm_set1_ps (dx0), _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f));
     for (; i + 4 <= count; i += 4, dx = _mm_add_ps (dx, step))
     {
-        const auto d = _mm_mul_ps (_mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (dx, dx), vdy2)), vinverse);
+        // The distance as d2 / sqrt (d2) from the fast reciprocal square root: 12 bits are more than an
+        // 8-bit picture needs, and it is several times quicker than a full square root.
+        const auto d2 = _mm_max_ps (_mm_add_ps (_mm_mul_ps (dx, dx), vdy2), tiny);
+        const auto d = _mm_mul_ps (_mm_mul_ps (d2, _mm_rsqrt_ps (d2)), vinverse);
         const auto fall = _mm_max_ps (_mm_sub_ps (one, d), zero);
         auto weight = _mm_mul_ps (fall, fall);
         if (mask != nullptr)
@@ -87,6 +90,14 @@ bool resolveRun (float* __restrict r, float* __restrict g, float* __restrict b, 
     const auto hashStep = _mm_set1_epi32 ((int) (4u * kHashColumn));
     auto litMask = 0;
 
+    // c / (c + 1) through the fast reciprocal and one Newton step (about 22 bits), quicker than a division.
+    const auto two = _mm_set1_ps (2.0f);
+    const auto toneMap = [&] (__m128 c)
+    {
+        const auto denominator = _mm_add_ps (c, one);
+        const auto estimate = _mm_rcp_ps (denominator);
+        return _mm_mul_ps (c, _mm_mul_ps (estimate, _mm_sub_ps (two, _mm_mul_ps (denominator, estimate))));
+    };
     const auto level = [&] (__m128 t, __m128 q)
     {
         const auto v = _mm_min_ps (_mm_max_ps (_mm_add_ps (_mm_mul_ps (t, full), q), zero), full);
@@ -101,9 +112,7 @@ bool resolveRun (float* __restrict r, float* __restrict g, float* __restrict b, 
     for (; i + 4 <= count; i += 4, hash = _mm_add_epi32 (hash, hashStep))
     {
         const auto cr = _mm_loadu_ps (r + i), cg = _mm_loadu_ps (g + i), cb = _mm_loadu_ps (b + i);
-        const auto tr = _mm_div_ps (cr, _mm_add_ps (cr, one));
-        const auto tg = _mm_div_ps (cg, _mm_add_ps (cg, one));
-        const auto tb = _mm_div_ps (cb, _mm_add_ps (cb, one));
+        const auto tr = toneMap (cr), tg = toneMap (cg), tb = toneMap (cb);
         const auto brightest = _mm_max_ps (tr, _mm_max_ps (tg, tb));
         const auto q = _mm_sub_ps (_mm_mul_ps (_mm_cvtepi32_ps (_mm_srli_epi32 (hash, 24)), ditherScale), ditherOffset);
         const auto pixel = _mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (level (brightest, q), 24), _mm_slli_epi32 (level (tr, q), 16)),

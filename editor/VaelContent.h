@@ -140,6 +140,7 @@ public:
     VaelUI::ViewButton& getViewButton() noexcept { return viewButton; }
     juce::AlertWindow* getSaveAsWindow() noexcept { return saveAsWindow.get(); }
     juce::Component& getKeyHelp() noexcept { return keyHelp; }
+    tovu::FrameValve& getFrameValve() noexcept { return frameValve; }
     juce::Component& getAllOnHelp() noexcept { return allOnHelp; }
     std::array<juce::Component*, 6> getModeRowHelpTargets() noexcept
     {

@@ -3,7 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -46,13 +49,25 @@ void vaelTick (benchmark::State& state)
     testing_support::runTicks (*simulation, 700, [scene] (float t) { return sceneFrame (scene, t); });
     simulation->render (renderScale);
 
+    // Each frame timed on its own, for the median and the 95th percentile of single frames.
+    std::vector<double> frameMs;
+    frameMs.reserve (100000);
     for (auto _ : state)
     {
+        const auto start = std::chrono::steady_clock::now();
         if (part != 2)
             simulation->step (0.033f, sceneFrame (scene, (float) simulation->time + 0.033f));
         if (part != 1)
             simulation->render (renderScale);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime (took.count());
+        if (frameMs.size() < frameMs.capacity())
+            frameMs.push_back (took.count() * 1000.0);
     }
+    std::sort (frameMs.begin(), frameMs.end());
+    const auto at = [&frameMs] (double share) { return frameMs.empty() ? 0.0 : frameMs[(size_t) (share * (double) (frameMs.size() - 1))]; };
+    state.counters["median_ms"] = at (0.5);
+    state.counters["p95_ms"] = at (0.95);
     state.counters["particles"] = (double) simulation->particles.size();
 }
 
@@ -64,5 +79,5 @@ void scenes (benchmark::internal::Benchmark* b)
             for (int part : { 0, 1, 2 })
                 b->Args ({ scene, scale, part });
 }
-BENCHMARK (vaelTick)->Apply (scenes)->Unit (benchmark::kMillisecond);
+BENCHMARK (vaelTick)->Apply (scenes)->UseManualTime()->Unit (benchmark::kMillisecond);
 } // namespace

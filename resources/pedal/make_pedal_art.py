@@ -48,8 +48,8 @@ TOGGLE_SIZES = [(269, 229), (269, 229), (268, 229)]
 TOGGLE_LABEL_X = [303.5, 522.1, 740.8]             # text starts here; click boxes start 8 px left
 TOGGLE_ROWS = [832.8, 861.5, 890.2]                # one per position, top to bottom
 TOGGLE_BOX = (104.0, 28.0)
-TOGGLE_PIVOT_X = 60.0                              # lever pivot within a toggle image
-TOGGLE_LEVER = 56.0
+TOGGLE_PIVOT_X = 64.0                              # lever pivot within a toggle image
+TOGGLE_LEVER = 52.0                                # the ball stays clear of the labels
 TOGGLE_NAMES = ["MOON", "NOTES", "TAIL"]
 TOGGLE_LABELS = [["ECHO", "SHIMMER", "DEEP"], ["MAJOR", "ALL", "MINOR"], ["SHORT", "NORMAL", "ENDLESS"]]
 
@@ -471,15 +471,18 @@ def lamp(index):
     r = np.hypot(x, y)
     lit, _ = LAMP_COLOURS[index]
     out = layer(w, h)
-    halo = np.exp(-(r / 26.0) ** 2) * 0.75 * smoothstep(57.0, 40.0, r)
+    # light on the bezel close by, and a wider, fainter spill onto the paint that fades out before the edge
+    halo = (0.70 * np.exp(-(r / 24.0) ** 2) + 0.30 * np.exp(-(r / 44.0) ** 2)) * smoothstep(58.0, 46.0, r)
     over(out, lit, halo)
     jewel(out, x, y, lit, 1.0)
     return out
 
 
 # ---------------------------------------------------------------------------------------------- toggles
-TOGGLE_NUT = 33.0
-TOGGLE_WASHER = 39.0
+# Small enough that the widest label of the toggle to the left (SHIMMER) keeps clear of the washer.
+TOGGLE_NUT = 29.0
+TOGGLE_WASHER = 34.0
+TOGGLE_BUSHING = 15.0
 BAT_ROOT, BAT_END, BALL = 10.0, 7.0, 12.0
 
 
@@ -512,12 +515,14 @@ def toggle(index, position):
     over(out, shade(n, CHROME, 0.8, shine=40, position=(x, y)) * 0.8, washer)
     nut = coverage(hexagon_distance(y, x, TOGGLE_NUT))
     drop_shadow(out, nut, 2, 3, 3, 0.5)
-    chamfer = smoothstep(26, 28, r)
+    apothem = TOGGLE_NUT * math.cos(math.pi / 6)
+    chamfer = smoothstep(apothem - 3, apothem - 1, r)
     n = normalise(ux * 0.8 * chamfer, uy * 0.8 * chamfer, np.ones_like(r))
     over(out, shade(n, CHROME, 0.9, shine=70, position=(x, y)), nut)
     over(out, (0.1, 0.1, 0.12), coverage(np.abs(hexagon_distance(y, x, TOGGLE_NUT) + 0.5) - 1.5) * 0.45)
-    bushing = coverage(r - 17.0)
-    n = normalise(ux * 0.6 * smoothstep(10, 17, r), uy * 0.6 * smoothstep(10, 17, r), np.ones_like(r))
+    bushing = coverage(r - TOGGLE_BUSHING)
+    rim = smoothstep(TOGGLE_BUSHING - 7, TOGGLE_BUSHING, r)
+    n = normalise(ux * 0.6 * rim, uy * 0.6 * rim, np.ones_like(r))
     over(out, shade(n, CHROME, 0.9, shine=60, position=(x, y)), bushing)
 
     # the bat stands up out of the bushing: its shadow falls long, away from the light

@@ -44,6 +44,10 @@ constexpr int kFrames = 81;
 constexpr int kFrameHeight = 312;
 constexpr float kPivotX = 120.0f, kPivotY = 117.4f;
 
+// Where the toggle images sit on the artwork, and the rows of their labels (artwork pixels).
+constexpr float kToggleTop = 766.0f;
+constexpr float kLabelRows[] = { 832.8f, 861.5f, 890.2f };
+
 // The direction of the knob's dark pointer line in one frame, clockwise from twelve o'clock in degrees.
 double pointerAngle (const juce::Image& strip, int frame)
 {
@@ -118,4 +122,28 @@ TEST (PedalViewArt, TheBaseIsOpaqueAndTheLampsGlowFromTheirMiddle)
         EXPECT_EQ (lamp.getPixelAt (0, 0).getAlpha(), 0) << file.name;
         EXPECT_GT (lamp.getPixelAt (57, 58).getBrightness(), 0.8f) << file.name;
     }
+}
+
+TEST (PedalViewArt, EachToggleLeverPointsAtTheLabelOfItsPosition)
+{
+    // The lever's far end lies right of its washer and left of the labels (the images hold no lettering).
+    constexpr int kFromX = 100, kToX = 140;
+    for (int t = 0; t < 3; ++t)
+        for (int p = 0; p < 3; ++p)
+        {
+            const auto& file = artFiles[7 + t * 3 + p];
+            const auto image = embedded (file.data, file.size);
+            const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+            double sumY = 0.0;
+            int count = 0;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = kFromX; x < kToX; ++x)
+                    if (pixels.getPixelColour (x, y).getAlpha() > 250)
+                    {
+                        sumY += y + 0.5;
+                        ++count;
+                    }
+            ASSERT_GT (count, 100) << file.name;
+            EXPECT_NEAR (kToggleTop + sumY / count, kLabelRows[p], 6.0) << file.name;
+        }
 }

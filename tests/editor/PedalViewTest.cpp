@@ -18,6 +18,7 @@ namespace
 using testing_support::dragEventAt;
 using testing_support::GestureCounter;
 using testing_support::mouseEventAt;
+using VaelUI::PedalToggle;
 using VaelUI::PedalView;
 
 constexpr float kTolerance = 1.0e-5f;
@@ -459,6 +460,31 @@ TEST_F (PedalViewTest, UpdateRepaintsOnlyWhatChanged)
     view.setCachedComponentImage (nullptr);
 }
 
+TEST_F (PedalViewTest, PressesRepaintTheImageOfWhatWasPressed)
+{
+    auto* recorder = new RepaintRecorder();
+    view.setCachedComponentImage (recorder);
+    const juce::Rectangle<int> bypassImage (65, 603, 140, 145), freezeImage (284, 603, 140, 145);
+    const struct
+    {
+        juce::Point<float> at;
+        std::vector<juce::Rectangle<int>> expected; // press, then release
+    } cases[] = {
+        { { 121.0f, 658.0f }, { bypassImage, bypassImage } },
+        { { 339.0f, 658.0f }, { freezeImage, freezeImage } },
+        { PedalToggle::labelBox (0, 1).getCentre(), { juce::Rectangle<int> (81, 383, 135, 115) } },
+        { PedalToggle::labelBox (2, 2).getCentre(), { juce::Rectangle<int> (300, 383, 135, 115) } },
+    };
+    for (const auto& c : cases)
+    {
+        recorder->clear();
+        clickInView (c.at);
+        EXPECT_EQ (recorder->areas, c.expected) << c.at.toString();
+        EXPECT_FALSE (recorder->whole) << c.at.toString();
+    }
+    view.setCachedComponentImage (nullptr);
+}
+
 TEST_F (PedalViewTest, TheUpdateAllocatesNothingFromTickToTick)
 {
     setDetectedNote (64.0f);
@@ -531,13 +557,14 @@ TEST_F (PedalViewTest, PicturesOfThePedal)
         view.update (0.0f);
         EXPECT_EQ (view.isLampLit (0), s.lampsLit);
         EXPECT_EQ (view.isLampLit (1), s.lampsLit);
-        for (const auto scale : { 1.0f, 2.0f })
+        // 0.9 is the editor's default zoom, where the art is drawn at its smallest common size.
+        for (const auto scale : { 1.0f, 2.0f, 0.9f })
         {
             const auto image = testing_support::snapshotAt (view, scale);
             EXPECT_EQ (image.getWidth(), juce::roundToInt (460 * scale));
             // The art covers the whole view: no pixel is left see-through.
             EXPECT_EQ (image.getPixelAt (image.getWidth() / 2, image.getHeight() - 1).getAlpha(), 255);
-            testing_support::saveArtifact (image, juce::String (s.name) + "@" + juce::String ((int) scale) + "x.png");
+            testing_support::saveArtifact (image, juce::String (s.name) + "@" + juce::String (scale, scale < 1.0f ? 1 : 0) + "x.png");
         }
         if (s.footswitchDown)
             freezeSwitch.mouseUp (mouseEventAt (freezeSwitch, { 46.0f, 46.0f }));

@@ -534,3 +534,18 @@ TEST_F (VaelContentTest, BothPillsShowTheActiveUserPresetAndItsMarkFromTheStart)
         EXPECT_EQ (pill->getCategoryText(), "Yours");
     }
 }
+
+TEST_F (VaelContentTest, TheViewsPaintTimesReachTheFrameValve)
+{
+    // JUCE skips the content's own paint under an opaque view, so the views report theirs.
+    auto& c = makeContent();
+    ASSERT_NE (c.getHero().onPainted, nullptr);
+    ASSERT_NE (c.getPedalView().onPainted, nullptr);
+    auto& valve = c.getFrameValve();
+    c.getHero().onPainted ({ 0.012 });
+    c.getPedalView().onPainted ({ 0.008 });
+    {
+        const tovu::FrameValve::FrameScope frame (valve); // the fixed clock makes the tick itself cost nothing
+    }
+    EXPECT_NEAR (valve.getAverageMs(), 0.05 * 20.0, 1.0e-9);
+}

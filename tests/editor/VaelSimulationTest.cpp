@@ -1,9 +1,11 @@
 // The vael simulation: determinism, silence, the still frozen pad, scale changes and the moons' paths.
 #include "AllocationCounter.h"
+#include "editor/Drawing.h"
 #include "VaelFrames.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -206,6 +208,67 @@ TEST (VaelSimulation, ATickOfNoTimeSpawnsAndMovesNothing)
     ASSERT_EQ (before.size(), after.size());
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ (before[i], after[i]) << "entry " << i;
+}
+
+TEST (VaelSimulation, NoteParticlesFlyInFromTheirNoteOnTheRingInTheirIntervalsColour)
+{
+    struct Case
+    {
+        int root, scale, degree;
+        float degrees; // the note's place on the ring: C at twelve o'clock, clockwise
+    };
+    const Case cases[] = {
+        { 0, 1, 0, 0.0f }, // C
+        { 0, 1, 2, 120.0f }, // E
+        { 9, 2, 2, 0.0f }, // C, the minor third of A
+        { 2, 0, 11, 30.0f }, // C sharp, a semitone under D
+    };
+    for (const auto& c : cases)
+    {
+        VaelSimulation s;
+        auto frame = loudFrame (0.033f);
+        frame.snapshot.root = c.root;
+        frame.snapshot.scaleNotes = ScaleTable::notes (c.scale);
+        frame.snapshot.strongestDegree = c.degree;
+        s.step (0.033f, frame);
+        ASSERT_FALSE (s.particles.empty()) << c.degree;
+
+        const auto theta = juce::degreesToRadians (c.degrees);
+        const auto interval = frame.snapshot.scaleNotes.notes[(size_t) c.degree];
+        for (const auto& p : s.particles)
+        {
+            EXPECT_NEAR (p.startX, 207.0f * std::sin (theta), 2.1f) << c.degrees;
+            EXPECT_NEAR (p.startY, -207.0f * std::cos (theta), 2.1f) << c.degrees;
+            EXPECT_NEAR (std::hypot (p.endX, p.endY), 176.4f, 6.5f) << c.degrees;
+            EXPECT_TRUE (p.entering);
+            const auto colour = s.degreeColour (p.degree);
+            const auto expected = VaelUI::pitchClassColour (interval);
+            EXPECT_EQ (juce::Colour ((juce::uint8) colour.r, (juce::uint8) colour.g, (juce::uint8) colour.b), expected);
+        }
+    }
+}
+
+TEST (VaelSimulation, WispsLeanTowardThePointerAndLetGoWhenItLeaves)
+{
+    VaelSimulation s;
+    runTicks (s, 30, [] (float) { return silentFrame(); });
+    const auto target = s.wisps[0].angle + 0.3f;
+    const auto pointedAt = [target] (float)
+    {
+        auto frame = silentFrame();
+        frame.pointerValid = true;
+        frame.pointerX = 120.0f * std::cos (target);
+        frame.pointerY = 120.0f * std::sin (target);
+        return frame;
+    };
+    runTicks (s, 150, pointedAt);
+    EXPECT_GT (s.wisps[0].hover, 0.5f);
+    EXPECT_GT (s.wisps[0].pull, 0.05f); // toward the pointer, the larger angle
+    EXPECT_LT (s.wisps[4].hover, 0.05f); // the wisp on the far side stays as it is
+
+    runTicks (s, 300, [] (float) { return silentFrame(); });
+    EXPECT_LT (s.wisps[0].hover, 0.01f);
+    EXPECT_LT (std::abs (s.wisps[0].pull), 0.01f);
 }
 
 TEST (VaelSimulation, MoonGeometryFollowsEachPath)

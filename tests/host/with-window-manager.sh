@@ -29,6 +29,11 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 
 openbox --sm-disable > "$work/wm.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q window && break; sleep 0.1; done
+# Ready once it names itself and lists what it supports (JUCE looks the atoms up only if they exist).
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK _NET_SUPPORTED 2> /dev/null | grep -q "_NET_WM_WINDOW_TYPE" && break
+    sleep 0.1
+done
+sleep 0.5
 
 "$@"
