@@ -11,6 +11,7 @@ namespace tovu::family
 namespace
 {
 constexpr float kCardWidth = 520.0f;
+constexpr float kNarrowPanelMargin = 16.0f; // a panel narrower than the card (the pedal view) keeps this each side
 constexpr float kCardBaseHeight = 230.0f;
 constexpr float kMinBodyHeight = 110.0f;
 constexpr float kBodyWrapWidth = 456.0f;
@@ -46,7 +47,8 @@ float AboutPanel::bodyHeight() const
 juce::Rectangle<float> AboutPanel::getCardBounds() const
 {
     const auto height = kCardBaseHeight + bodyHeight();
-    return { ((float) getWidth() - kCardWidth) / 2.0f, ((float) getHeight() - height) / 2.0f, kCardWidth, height };
+    const auto width = juce::jmin (kCardWidth, juce::jmax ((float) getWidth() - 2.0f * kNarrowPanelMargin, 0.0f));
+    return { ((float) getWidth() - width) / 2.0f, ((float) getHeight() - height) / 2.0f, width, height };
 }
 
 juce::Rectangle<float> AboutPanel::getContentArea() const

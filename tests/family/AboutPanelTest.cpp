@@ -47,9 +47,12 @@ TEST_F (AboutPanelTest, CardIsCentredAndSizedByTheBody)
     EXPECT_EQ (cardFor (true, "One line.").getHeight(), 340.0f) << "the body takes at least 110";
     EXPECT_GT (cardFor (true, juce::String::repeatedString ("Many words to wrap. ", 60)).getHeight(), 340.0f);
 
-    // A panel smaller than the card still centres it.
+    // A panel lower than the card still centres it; one narrower than the card (the pedal view, 460 wide)
+    // narrows it to keep 16 on each side, so nothing of it is cut off.
     panel.setSize (400, 200);
-    EXPECT_EQ (panel.getCardBounds(), juce::Rectangle<float> (-60.0f, -15.0f, 520.0f, 230.0f));
+    EXPECT_EQ (panel.getCardBounds(), juce::Rectangle<float> (16.0f, -15.0f, 368.0f, 230.0f));
+    panel.setSize (552, 400);
+    EXPECT_EQ (panel.getCardBounds(), juce::Rectangle<float> (16.0f, 85.0f, 520.0f, 230.0f));
 }
 
 TEST_F (AboutPanelTest, ClicksInsideDoNothingOutsideCloseAndTheLinkOpensTheReviewPage)
