@@ -436,4 +436,43 @@ void HeroCompositor::compose()
         storeRow (out, destination.getLinePointer (y), frame.getWidth());
     }
 }
+void HeroCompositor::veil (juce::Rectangle<int> frameArea, juce::Colour colour)
+{
+    frameArea = frameArea.getIntersection (frame.getBounds());
+    const auto premultiplied = colour.getPixelARGB();
+    const uint32_t inverse = 0x100u - premultiplied.getAlpha();
+    const uint8_t add[3] { premultiplied.getBlue(), premultiplied.getGreen(), premultiplied.getRed() };
+    const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
+    for (int y = frameArea.getY(); y < frameArea.getBottom(); ++y)
+    {
+        auto* p = pixels.getPixelPointer (frameArea.getX(), y);
+        for (int x = 0; x < frameArea.getWidth(); ++x, p += 3)
+            for (int c = 0; c < 3; ++c)
+                p[c] = (uint8_t) juce::jmin (255u, add[c] + ((p[c] * inverse) >> 8));
+    }
+}
+
+void HeroCompositor::blendOnto (const juce::Image& image, juce::Point<int> framePosition)
+{
+    const auto area = (image.getBounds() + framePosition).getIntersection (frame.getBounds());
+    if (area.isEmpty() || image.getFormat() != juce::Image::ARGB)
+        return;
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        const auto* in = reinterpret_cast<const uint32_t*> (source.getPixelPointer (area.getX() - framePosition.x,
+                                                                                     y - framePosition.y));
+        auto* out = pixels.getPixelPointer (area.getX(), y);
+        for (int x = 0; x < area.getWidth(); ++x, out += 3)
+        {
+            const uint32_t p = in[x];
+            if (p == 0)
+                continue;
+            const uint32_t inverse = 0x100u - (p >> 24);
+            for (int c = 0; c < 3; ++c)
+                out[c] = (uint8_t) juce::jmin (255u, ((p >> (8 * c)) & 0xffu) + ((out[c] * inverse) >> 8));
+        }
+    }
+}
 } // namespace VaelUI

@@ -53,6 +53,15 @@ public:
     /** Blends every layer over the base, one row of the frame at a time. */
     void compose();
 
+    /** The frame pixels the layers were clipped to. */
+    juce::Rectangle<int> getClip() const noexcept { return clip; }
+
+    /** Lays one colour over an area of the frame, as the framework's fill of a rectangle would. */
+    void veil (juce::Rectangle<int> frameArea, juce::Colour colour);
+
+    /** Blends an image with alpha, already at frame resolution, over the frame at a frame position. */
+    void blendOnto (const juce::Image& image, juce::Point<int> framePosition);
+
 
 
 private:
