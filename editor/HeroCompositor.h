@@ -97,7 +97,7 @@ private:
     void addSampled (Kind kind, const juce::Image& image, juce::Rectangle<float> designArea,
                      juce::Rectangle<float> drawnArea);
     void prepareSampled (Layer& layer, juce::Rectangle<float> designArea, bool bilinear);
-    bool resampleRow (Layer& layer, int sourceRow, std::vector<uint64_t>& buffer) const;
+    bool resampleRow (Layer& layer, int sourceRow, std::vector<uint64_t>& buffer, bool bufferLit) const;
 
     juce::Image frame;
     std::vector<uint32_t> rowPixels; // one row, composed with alpha before it goes into the frame
