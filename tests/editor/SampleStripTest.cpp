@@ -206,6 +206,27 @@ TEST_F (SampleStripTest, TheMarkerFollowsTheMouseToTheEndsAndADoubleClickResetsI
     EXPECT_EQ (gestures.deepest(), 1);
 }
 
+TEST_F (SampleStripTest, ADoubleClickInTheOrderTheMouseSendsItLeavesNoGestureOpen)
+{
+    loadTone (2.0f, 57.0f, "Tone");
+    GestureCounter gestures (*processor);
+    auto& wave = strip.getWave();
+    // Down, up, down, double click, up; once far from the default, once right on it (x of 0.25).
+    for (auto x : { 200.0f, 4.5f + 0.25f * 281.0f })
+    {
+        const auto at = mouseEventAt (wave, { x, 20.0f });
+        wave.mouseDown (at);
+        wave.mouseUp (at);
+        wave.mouseDown (at);
+        wave.mouseDoubleClick (at);
+        wave.mouseUp (at);
+        EXPECT_FLOAT_EQ (position(), 0.25f) << "x " << x;
+        EXPECT_EQ (gestures.of ("position").begins, gestures.of ("position").ends) << "x " << x;
+    }
+    EXPECT_EQ (gestures.of ("position").changesOutsideGestures, 0);
+    EXPECT_EQ (gestures.deepest(), 1);
+}
+
 TEST_F (SampleStripTest, WithASoundGlideGrainsAndClearDoTheirWork)
 {
     loadTone (1.0f, 57.0f, "Tone");
