@@ -301,8 +301,11 @@ TEST (GlowGrid, TheRenderedLayersLookLikeTheVael)
         EXPECT_GT (centre.getBrightness(), corner.getBrightness() + 0.3f);
     }
 
-    auto quiet = std::make_unique<VaelSimulation>();
-    runTicks (*quiet, 100, [] (float) { return silentFrame(); });
-    quiet->render (1.0f);
-    saveArtifact (composite (*quiet, 1.0f), "vael-grids-silent@1x.png");
+    for (auto scale : { 1.0f, 2.0f })
+    {
+        auto quiet = std::make_unique<VaelSimulation>();
+        runTicks (*quiet, 100, [] (float) { return silentFrame(); });
+        quiet->render (scale);
+        saveArtifact (composite (*quiet, scale), "vael-grids-silent@" + juce::String ((int) scale) + "x.png");
+    }
 }
