@@ -5,6 +5,7 @@
 
 #include "editor/Drawing.h"
 #include "editor/KeyNaming.h"
+#include "editor/ParameterGesture.h"
 #include "family/InfoStrip.h"
 #include "processor/StateProperties.h"
 
@@ -127,6 +128,29 @@ TEST_F (VaelContentTest, TheSwitchResizesTheWindowAndKeepsTheState)
 
     editor.reset();
     EXPECT_FALSE (processor->editorOpen.load());
+}
+
+TEST_F (VaelContentTest, ReopeningKeepsTheViewTheMoonAndTheUndoHistoryButNotTheCards)
+{
+    {
+        VaelEditor editor (*processor);
+        auto& c = editor.getContent();
+        c.getHero().onMoonSelected (3);
+        VaelUI::writeNormalised (parameterOf (*processor, "glitter"), 0.2f);
+        c.togglePedalView();
+        c.showAboutPanel (true);
+    }
+    EXPECT_FALSE (processor->editorOpen.load());
+
+    VaelEditor editor (*processor);
+    auto& c = editor.getContent();
+    EXPECT_TRUE (c.isPedalShown());
+    EXPECT_EQ (editor.getWidth(), 414);
+    EXPECT_EQ (c.getMoonsPanel().getSelectedMoon(), 3);
+    EXPECT_TRUE (helpText (c.getMoonsPanel()).startsWith ("GHOST:"));
+    EXPECT_TRUE (c.getUndoButton().isEnabled());
+    EXPECT_EQ (c.getAboutPanel(), nullptr);
+    EXPECT_EQ (c.getKeyPicker(), nullptr);
 }
 
 TEST_F (VaelContentTest, StatusTexts)
@@ -469,6 +493,15 @@ TEST_F (VaelContentTest, HelpTexts)
         ASSERT_NE (target, nullptr) << name;
         EXPECT_EQ (helpName (*target), juce::String (name));
     }
+    // ALL ON explains itself only while there are picks to clear; else the key line's help shows there.
+    const auto allOn = r.allOnPill.getCentre();
+    EXPECT_EQ (helpName (*tovu::findHelpTarget (c, allOn)), "Key");
+    setPlain (*processor, "keyAuto", 0.0f);
+    setPlain (*processor, "keyScale", 1.0f);
+    VaelUI::writeNotePicks (*processor, 0b101, 1);
+    tick();
+    EXPECT_EQ (helpName (*tovu::findHelpTarget (c, allOn)), "All on");
+
     for (auto* target : c.getModeRowHelpTargets())
     {
         bool clicks = true, childClicks = true;
