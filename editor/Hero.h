@@ -213,6 +213,8 @@ private:
         juce::Image base; // panel background at frame resolution
         juce::Image backdrop, gloss; // at frame resolution, with their frame positions
         juce::Point<int> backdropAt, glossAt;
+        juce::Image rim; // the settled freeze rim, clipped to the disc
+        juce::Point<int> rimAt;
         std::array<SoftLayer, 4> moons;
         std::array<bool, 4> moonInFront {};
         SoftLayer floor;
@@ -287,12 +289,15 @@ private:
     const StatusTexts& shownTexts() const;
     void makeFonts();
     void paintFloorGlow (juce::Graphics&) const;
-    void paintFreezeWave (juce::Graphics&) const;
+    void paintFreezeWave (juce::Graphics&, HeroCompositor* direct) const;
+    static void paintFreezeRim (juce::Graphics&, float opacity);
     void paintStatus (juce::Graphics&) const;
     void paintMeters (juce::Graphics&);
     void paintBottomRow (juce::Graphics&) const;
-    void paintVeil (juce::Graphics&) const;
-    void paintOverlay (juce::Graphics&, bool withFrontMoons);
+    void paintVeil (juce::Graphics&, HeroCompositor* direct) const;
+    // With a compositor, the parts it composes itself (the moons in front, the settled freeze rim, the
+    // veil) go straight into its frame.
+    void paintOverlay (juce::Graphics&, HeroCompositor* direct);
     juce::Rectangle<int> sceneClip() const;
     void paintComposited (juce::Graphics&);
     void rebuildCompositorCaches (float frameScale, juce::Point<float> offset, int renderScale);

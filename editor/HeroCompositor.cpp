@@ -78,6 +78,23 @@ inline bool allZero (__m128i v) noexcept
 }
 #endif
 
+// Whether a run of pixels is all transparent.
+inline bool isDark (const uint32_t* row, int from, int to) noexcept
+{
+    int i = from;
+#if VAEL_COMPOSITOR_SSE2
+    __m128i any = _mm_setzero_si128();
+    for (; i + 4 <= to; i += 4)
+        any = _mm_or_si128 (any, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (row + i)));
+    if (! allZero (any))
+        return false;
+#endif
+    uint32_t rest = 0;
+    for (; i < to; ++i)
+        rest |= row[i];
+    return rest == 0;
+}
+
 // Blends a run of source pixels over a run of destination pixels, skipping transparent ones.
 inline void blendRun (uint32_t* destination, const uint32_t* source, int count) noexcept
 {
@@ -183,7 +200,7 @@ HeroCompositor::Layer* HeroCompositor::nextLayer (Kind kind, const juce::Image& 
     layer.width = data.width;
     layer.height = data.height;
     layer.rowA = layer.rowB = -1;
-    layer.rowLitA = layer.rowLitB = false;
+    layer.rowLitA = layer.rowLitB = true; // the buffers hold whatever the last layer left
     layer.litChunks = nullptr;
     return &layer;
 }
@@ -271,10 +288,19 @@ void HeroCompositor::addFrameImage (const juce::Image& image, juce::Point<int> f
     }
 }
 
-bool HeroCompositor::resampleRow (Layer& layer, int sourceRow, std::vector<uint64_t>& buffer) const
+bool HeroCompositor::resampleRow (Layer& layer, int sourceRow, std::vector<uint64_t>& buffer, bool bufferLit) const
 {
     const auto* row = reinterpret_cast<const uint32_t*> (layer.pixels + (ptrdiff_t) sourceRow * layer.lineStride);
     const int count = layer.span.getWidth();
+
+    // Sparse layers have many dark rows: a look at the source row is much cheaper than resampling it.
+    if (isDark (row, layer.columns[0], layer.columnsNext[(size_t) count - 1] + 1))
+    {
+        if (bufferLit)
+            std::fill (buffer.begin(), buffer.begin() + count, uint64_t (0));
+        return false;
+    }
+
     const auto* columns = layer.columns.data();
     const auto* next = layer.columnsNext.data();
     const auto* weights = layer.weights.data();
@@ -381,12 +407,12 @@ void HeroCompositor::compose()
                         if (layer.rowB == r0 && layer.rowB >= 0)
                         {
                             std::swap (layer.rowBufferA, layer.rowBufferB);
-                            layer.rowLitA = layer.rowLitB;
+                            std::swap (layer.rowLitA, layer.rowLitB);
                             layer.rowA = r0;
                         }
                         else if (layer.rowA != r0)
                         {
-                            layer.rowLitA = resampleRow (layer, r0, layer.rowBufferA);
+                            layer.rowLitA = resampleRow (layer, r0, layer.rowBufferA, layer.rowLitA);
                             layer.rowA = r0;
                         }
                         if (r1 == r0)
@@ -396,7 +422,7 @@ void HeroCompositor::compose()
                         }
                         else
                         {
-                            layer.rowLitB = resampleRow (layer, r1, layer.rowBufferB);
+                            layer.rowLitB = resampleRow (layer, r1, layer.rowBufferB, layer.rowLitB);
                         }
                         layer.rowB = r1;
                     }
@@ -434,6 +460,45 @@ void HeroCompositor::compose()
             }
         }
         storeRow (out, destination.getLinePointer (y), frame.getWidth());
+    }
+}
+void HeroCompositor::veil (juce::Rectangle<int> frameArea, juce::Colour colour)
+{
+    frameArea = frameArea.getIntersection (frame.getBounds());
+    const auto premultiplied = colour.getPixelARGB();
+    const uint32_t inverse = 0x100u - premultiplied.getAlpha();
+    const uint8_t add[3] { premultiplied.getBlue(), premultiplied.getGreen(), premultiplied.getRed() };
+    const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
+    for (int y = frameArea.getY(); y < frameArea.getBottom(); ++y)
+    {
+        auto* p = pixels.getPixelPointer (frameArea.getX(), y);
+        for (int x = 0; x < frameArea.getWidth(); ++x, p += 3)
+            for (int c = 0; c < 3; ++c)
+                p[c] = (uint8_t) juce::jmin (255u, add[c] + ((p[c] * inverse) >> 8));
+    }
+}
+
+void HeroCompositor::blendOnto (const juce::Image& image, juce::Point<int> framePosition)
+{
+    const auto area = (image.getBounds() + framePosition).getIntersection (frame.getBounds());
+    if (area.isEmpty() || image.getFormat() != juce::Image::ARGB)
+        return;
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        const auto* in = reinterpret_cast<const uint32_t*> (source.getPixelPointer (area.getX() - framePosition.x,
+                                                                                     y - framePosition.y));
+        auto* out = pixels.getPixelPointer (area.getX(), y);
+        for (int x = 0; x < area.getWidth(); ++x, out += 3)
+        {
+            const uint32_t p = in[x];
+            if (p == 0)
+                continue;
+            const uint32_t inverse = 0x100u - (p >> 24);
+            for (int c = 0; c < 3; ++c)
+                out[c] = (uint8_t) juce::jmin (255u, ((p >> (8 * c)) & 0xffu) + ((out[c] * inverse) >> 8));
+        }
     }
 }
 } // namespace VaelUI

@@ -53,6 +53,15 @@ public:
     /** Blends every layer over the base, one row of the frame at a time. */
     void compose();
 
+    /** The frame pixels the layers were clipped to. */
+    juce::Rectangle<int> getClip() const noexcept { return clip; }
+
+    /** Lays one colour over an area of the frame, as the framework's fill of a rectangle would. */
+    void veil (juce::Rectangle<int> frameArea, juce::Colour colour);
+
+    /** Blends an image with alpha, already at frame resolution, over the frame at a frame position. */
+    void blendOnto (const juce::Image& image, juce::Point<int> framePosition);
+
 
 
 private:
@@ -88,7 +97,7 @@ private:
     void addSampled (Kind kind, const juce::Image& image, juce::Rectangle<float> designArea,
                      juce::Rectangle<float> drawnArea);
     void prepareSampled (Layer& layer, juce::Rectangle<float> designArea, bool bilinear);
-    bool resampleRow (Layer& layer, int sourceRow, std::vector<uint64_t>& buffer) const;
+    bool resampleRow (Layer& layer, int sourceRow, std::vector<uint64_t>& buffer, bool bufferLit) const;
 
     juce::Image frame;
     std::vector<uint32_t> rowPixels; // one row, composed with alpha before it goes into the frame

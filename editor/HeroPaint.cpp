@@ -298,7 +298,7 @@ void Hero::paintFloorGlow (juce::Graphics& g) const
     g.fillEllipse (536.0f, 309.04f, 196.0f, 196.0f);
 }
 
-void Hero::paintFreezeWave (juce::Graphics& g) const
+void Hero::paintFreezeWave (juce::Graphics& g, HeroCompositor* direct) const
 {
     if (! frozen)
         return;
@@ -320,13 +320,11 @@ void Hero::paintFreezeWave (juce::Graphics& g) const
         g.fillEllipse (waveOrigin.x - z, waveOrigin.y - z, 2.0f * z, 2.0f * z);
     }
 
-    const float opacity = smoothstep (progress);
-    const juce::Colour rim (0x00a0d2ff);
-    juce::ColourGradient rimGradient (rim, kCentreX, kCentreY, rim, kCentreX + kDiscRadius, kCentreY, true);
-    rimGradient.addColour (0.75, rim);
-    rimGradient.addColour (0.96, juce::Colour (0x26b4dcff).withMultipliedAlpha (opacity));
-    g.setGradientFill (rimGradient);
-    g.fillEllipse (438.0f, 66.0f, 392.0f, 392.0f);
+    // Once the wave has run out the rim no longer changes: the compositor keeps it as an image.
+    if (direct != nullptr && progress >= 1.0f && caches.rim.isValid())
+        direct->blendOnto (caches.rim, caches.rimAt);
+    else
+        paintFreezeRim (g, smoothstep (progress));
 
     const auto time = (float) simulation.time;
     for (int j = 0; j < 46; ++j)
@@ -342,6 +340,16 @@ void Hero::paintFreezeWave (juce::Graphics& g) const
         g.setColour (juce::Colour (0xffdcf0ff).withAlpha (alpha));
         g.fillEllipse (p.x - 1.1f, p.y - 1.1f, 2.2f, 2.2f);
     }
+}
+
+void Hero::paintFreezeRim (juce::Graphics& g, float opacity)
+{
+    const juce::Colour rim (0x00a0d2ff);
+    juce::ColourGradient rimGradient (rim, kCentreX, kCentreY, rim, kCentreX + kDiscRadius, kCentreY, true);
+    rimGradient.addColour (0.75, rim);
+    rimGradient.addColour (0.96, juce::Colour (0x26b4dcff).withMultipliedAlpha (opacity));
+    g.setGradientFill (rimGradient);
+    g.fillEllipse (438.0f, 66.0f, 392.0f, 392.0f);
 }
 
 void Hero::paintStatus (juce::Graphics& g) const
@@ -453,28 +461,39 @@ void Hero::paintBottomRow (juce::Graphics& g) const
     }
 }
 
-void Hero::paintVeil (juce::Graphics& g) const
+void Hero::paintVeil (juce::Graphics& g, HeroCompositor* direct) const
 {
     if (bypassVeil <= 0.01f)
         return;
-    g.setColour (withAlphaOf (Colours::veil, 0.6f * bypassVeil));
-    g.fillRoundedRectangle (contentArea ((float) getWidth(), (float) getHeight()), 5.0f);
+    // Within the scene's clip the rounded content area covers every pixel: the compositor lays the
+    // colour over its frame directly.
+    const auto colour = withAlphaOf (Colours::veil, 0.6f * bypassVeil);
+    if (direct != nullptr)
+    {
+        direct->veil (direct->getClip(), colour);
+    }
+    else
+    {
+        g.setColour (colour);
+        g.fillRoundedRectangle (contentArea ((float) getWidth(), (float) getHeight()), 5.0f);
+    }
     g.setColour (withAlphaOf (Colours::warning, 0.85f * bypassVeil));
     drawText (g, "BYPASSED", 10.0f, 0.5f, { 534.0f, 255.0f, 200.0f, 14.0f }, juce::Justification::centred);
 }
 
-void Hero::paintOverlay (juce::Graphics& g, bool withFrontMoons)
+void Hero::paintOverlay (juce::Graphics& g, HeroCompositor* direct)
 {
+    const bool withFrontMoons = direct == nullptr;
     const juce::Point<float> centre (kCentreX, kCentreY);
     if (withFrontMoons)
         paintMoons (g, centre, true);
     paintNoteRing (g, centre);
     paintMoonTooltip (g, centre);
-    paintFreezeWave (g);
+    paintFreezeWave (g, direct);
     paintStatus (g);
     paintMeters (g);
     paintBottomRow (g);
-    paintVeil (g);
+    paintVeil (g, direct);
 }
 
 void Hero::paintLayered (juce::Graphics& g)
@@ -503,7 +522,7 @@ void Hero::paintLayered (juce::Graphics& g)
     g.drawImageTransformed (glossImage, stretch (glossImage, kVaelBox));
     drawGlowImage (g, simulation.grids[4].dirtyImage());
     drawGlowImage (g, simulation.grids[5].dirtyImage());
-    paintOverlay (g, true);
+    paintOverlay (g, nullptr);
 }
 
 juce::Point<float> Hero::deviceOrigin (float deviceScale) const
@@ -547,6 +566,20 @@ void Hero::rebuildCompositorCaches (float frameScale, juce::Point<float> offset,
     toFrameImage (backdropImage, caches.backdrop, caches.backdropAt);
     ensureGloss ((float) renderScale);
     toFrameImage (glossImage, caches.gloss, caches.glossAt);
+
+    {
+        const juce::Rectangle<float> disc (438.0f, 66.0f, 392.0f, 392.0f);
+        const auto area = compositor.toFrame (disc);
+        caches.rimAt = area.getPosition();
+        caches.rim = juce::Image (juce::Image::ARGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true,
+                                  juce::SoftwareImageType());
+        juce::Graphics g (caches.rim);
+        g.addTransform (frameTransform.translated ((float) -area.getX(), (float) -area.getY()));
+        juce::Path clip;
+        clip.addEllipse (disc);
+        g.reduceClipRegion (clip);
+        paintFreezeRim (g, 1.0f);
+    }
 
 
     caches.builtScale = frameScale;
@@ -695,7 +728,7 @@ void Hero::paintComposited (juce::Graphics& g)
         juce::Graphics::ScopedSaveState state (frameGraphics);
         paintKeyLine (frameGraphics, getLocalBounds());
         frameGraphics.reduceClipRegion (sceneClip());
-        paintOverlay (frameGraphics, false);
+        paintOverlay (frameGraphics, &compositor);
     }
     const double afterVector = millisecondsNow();
 

@@ -1,5 +1,4 @@
-// The strip for the user's own sound: its name, root and length, the waveform with the position marker,
-// the sounding voices and the grain spread, and the REC, GLIDE, GRAINS and CLEAR pills.
+// The strip for the user's own sound: its header, the waveform with marker, voices and spread, and four pills.
 #include "SampleStrip.h"
 
 #include "Drawing.h"

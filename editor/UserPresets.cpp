@@ -128,7 +128,9 @@ float storedPresetValue (const juce::ValueTree& tree, const juce::RangedAudioPar
     if (! entry.isValid())
         return parameter.getDefaultValue();
     const auto& range = parameter.getNormalisableRange();
-    return range.convertTo0to1 (range.snapToLegalValue ((float) (double) entry.getProperty (valueProperty)));
+    // Limited while still a double: a number beyond a float's reach has no float to become.
+    const auto stored = juce::jlimit ((double) range.start, (double) range.end, (double) entry.getProperty (valueProperty));
+    return range.convertTo0to1 (range.snapToLegalValue ((float) stored));
 }
 
 juce::ValueTree readUserPresetTree (const juce::File& file, VaelProcessor& processor)
@@ -224,8 +226,9 @@ SaveDecision decideSave (const juce::String& typed, VaelProcessor& processor)
 
 void deleteUserPreset (const juce::File& file, VaelProcessor& processor)
 {
-    const auto active = userPresetFile (currentUserPreset (processor));
-    if (file != juce::File() && file == active)
+    // The file the user agreed to delete, even if a host changed the active preset while the box was open;
+    // never anything but a preset file in the folder.
+    if (file != juce::File() && file.getParentDirectory() == userPresetsFolder() && file.hasFileExtension (kUserPresetExtension))
         file.deleteFile();
     setActivePreset (processor, {});
 }

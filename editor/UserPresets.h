@@ -79,6 +79,6 @@ struct SaveDecision
 
 SaveDecision decideSave (const juce::String& typed, VaelProcessor& processor);
 
-/** Deletes that file when it is the active preset's own, and clears the active preset either way. */
+/** Deletes that preset file (a listed one, or the file of a name) and clears the active preset. */
 void deleteUserPreset (const juce::File& file, VaelProcessor& processor);
 } // namespace VaelUI

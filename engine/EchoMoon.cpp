@@ -47,15 +47,23 @@ void EchoMoon::reset() noexcept
     resting = false;
     for (auto* glide : { &amountGlide, &unwindGlide, &feedbackGlide, &massiveGlide })
         glide->settle();
-    glideSettings();
+    applySettings();
 }
 
 void EchoMoon::glideSettings() noexcept
 {
-    amount = amountGlide.next();
-    unwindAmount = unwindGlide.next();
-    feedback = feedbackGlide.next();
-    massive = massiveGlide.next();
+    for (auto* glide : { &amountGlide, &unwindGlide, &feedbackGlide, &massiveGlide })
+        glide->next();
+    applySettings();
+}
+
+void EchoMoon::applySettings() noexcept
+{
+    amount = amountGlide.value;
+    unwindAmount = unwindGlide.value;
+    feedback = feedbackGlide.value;
+    massive = massiveGlide.value;
+    settingsGliding = amountGlide.gliding() || unwindGlide.gliding() || feedbackGlide.gliding() || massiveGlide.gliding();
 }
 
 void EchoMoon::setParameters (float newAmount, int timeIndex, double bpm, double barQuarters) noexcept
@@ -72,7 +80,7 @@ void EchoMoon::setParameters (float newAmount, int timeIndex, double bpm, double
     amountGlide.setTarget (unwind ? 0.0f : newAmount, glideSamples);
     unwindGlide.setTarget (unwind ? newAmount : 0.0f, glideSamples);
     feedbackGlide.setTarget (0.18f + 0.55f * newAmount, glideSamples);
-    glideSettings();
+    applySettings();
 
     const float beat = vael::beatSeconds (bpm);
     if (! unwind)
@@ -159,16 +167,18 @@ void EchoMoon::smear (float& left, float& right, float& level) noexcept
 void EchoMoon::process (float input, float& left, float& right) noexcept
 {
     phase = vael::wrapRadians (phase - (double) (rotationRate * focus));
-    if (amountGlide.gliding() || unwindGlide.gliding() || feedbackGlide.gliding() || massiveGlide.gliding())
-        glideSettings();
 
-    if (amount <= vael::kMoonRestAmount && unwindAmount <= vael::kMoonRestAmount && levelFast < vael::kMoonRestLevel)
+    // Resting goes by the settings asked for; a glide waits while the moon rests.
+    if (amountGlide.target <= vael::kMoonRestAmount && unwindGlide.target <= vael::kMoonRestAmount
+        && levelFast < vael::kMoonRestLevel)
     {
         resting = true;
         return;
     }
     if (resting)
         wake();
+    if (settingsGliding)
+        glideSettings();
 
     // Two smoothing stages: the repitch of a new time starts gently instead of with a jump in speed.
     approachDelay += (targetDelay - approachDelay) * delaySmoothing;

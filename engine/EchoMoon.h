@@ -28,7 +28,11 @@ public:
     // Written by the engine each block.
     float focus = 1.0f;
     // "massive" clamped to 0..1; a new value glides in.
-    void setMassive (float m) noexcept { massiveGlide.setTarget (m, glideSamples); }
+    void setMassive (float m) noexcept
+    {
+        massiveGlide.setTarget (m, glideSamples);
+        applySettings();
+    }
 
     // Read by the display.
     double phase = 0.0; // radians, turning backwards
@@ -71,6 +75,7 @@ private:
     void updatePan() noexcept;
     void smear (float& left, float& right, float& level) noexcept;
     void glideSettings() noexcept;
+    void applySettings() noexcept;
 
     float rate = 48000.0f;
     Ring delayRing;
@@ -101,6 +106,7 @@ private:
     // amount, unwindAmount, feedback and massive follow these; the first settings after prepare or
     // reset are taken at once.
     LinearGlide amountGlide, unwindGlide, feedbackGlide, massiveGlide;
+    bool settingsGliding = false;
     int32_t glideSamples = 960;
     float levelSlow = 0.0f;
     float samplesSincePulse = 1.0e9f;

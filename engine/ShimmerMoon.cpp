@@ -68,7 +68,6 @@ void ShimmerMoon::setParameters (float amount, int height, double bpm) noexcept
 void ShimmerMoon::process (float input, float& left, float& right) noexcept
 {
     phase = vael::wrapRadians (phase + (double) (rotationRate * focus));
-    massive = massiveGlide.next();
 
     smoothedAmount += (targetAmount - smoothedAmount) * amountSmoothing;
     if (smoothedAmount <= vael::kMoonRestAmount && level < vael::kMoonRestLevel)
@@ -80,6 +79,9 @@ void ShimmerMoon::process (float input, float& left, float& right) noexcept
     // Whatever the shifters and the reverb still hold is from before the moon was switched off.
     if (resting)
         reset();
+    // The width is used only while the moon sounds: a new one glides in from where it stood.
+    if (massiveGlide.gliding())
+        massive = massiveGlide.next();
 
     const float x = inputHighpass.highPass (input) * std::min (400.0f * smoothedAmount, 1.0f);
     float s = shifters[0].shiftUp (x);

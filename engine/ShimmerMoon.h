@@ -24,7 +24,12 @@ public:
     // Written by the engine each block.
     float focus = 1.0f;
     // "massive" clamped to 0..1; a new value glides in.
-    void setMassive (float m) noexcept { massiveGlide.setTarget (m, glideSamples); }
+    void setMassive (float m) noexcept
+    {
+        massiveGlide.setTarget (m, glideSamples);
+        if (! massiveGlide.gliding())
+            massive = massiveGlide.value;
+    }
 
     // Read by the display.
     double phase = 2.4; // radians, turning forwards

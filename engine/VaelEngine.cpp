@@ -22,8 +22,6 @@ constexpr float kInputCeiling = 1000.0f;
 // neither can poison the recursive states.
 float boundedInput (float x) noexcept { return std::isfinite (x) ? std::clamp (x, -kInputCeiling, kInputCeiling) : 0.0f; }
 
-// A finite sample beyond the ceiling: no real signal, most likely an unstable plug-in before us.
-bool beyondCeiling (float x) noexcept { return std::abs (x) > kInputCeiling && std::isfinite (x); }
 
 // True when some sample is an infinity or a NaN (all exponent bits set); a branch-free scan.
 bool holdsNonFinite (const float* samples, int numSamples) noexcept
@@ -586,13 +584,15 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
     const bool cloudMaySpawn = ! playMode;
 
     // 20. A block of no samples goes straight to the stores after the loop.
-    bool overloaded = false;
+    // The loudest bounded input: at the ceiling, the host sent what no real signal is (most likely an
+    // unstable plug-in before us).
+    float inputPeak = 0.0f;
     for (int i = 0; i < numSamples; ++i)
     {
         // 1. Input; one non-finite or absurd sample from a host must not poison every recursive state.
-        overloaded |= beyondCeiling (left[i]) | beyondCeiling (right[i]);
         float L = boundedInput (left[i]);
         float R = boundedInput (right[i]);
+        inputPeak = std::max (inputPeak, std::max (std::abs (L), std::abs (R)));
 
         // 2. Recording.
         if (localRecordState == 1 && localRecordCount < recordLength)
@@ -750,7 +750,7 @@ void VaelEngine::process (float* left, float* right, int numSamples, const Block
     // Input beyond the ceiling would ring at full scale for seconds, and should the sound have gone
     // non-finite all the same, it would stay so: either way the host gets silence for this block and the
     // audio state starts again from rest, so that the next blocks sound as they should.
-    if (numSamples > 0 && (overloaded || holdsNonFinite (left, numSamples) || holdsNonFinite (right, numSamples)))
+    if (numSamples > 0 && (inputPeak >= kInputCeiling || holdsNonFinite (left, numSamples) || holdsNonFinite (right, numSamples)))
         startAgainSilent (left, right, numSamples);
 
     // After the loop: a cancel that came in meanwhile must never be turned into "full".

@@ -100,22 +100,24 @@ TEST (HeroCompositor, LayersMatchTheFrameworksOwnDrawing)
 
 TEST (HeroPicture, CompositedMatchesTheLayeredPaint)
 {
-    for (const float zoom : { 0.9f, 1.0f, 1.6f })
-    {
-        auto processorA = makeProcessor(), processorB = makeProcessor();
-        VaelUI::Hero layered (*processorA), composited (*processorB);
-        layered.setLayeredPaint (true);
-        ScaledHost hostA (layered, zoom), hostB (composited, zoom);
-        play (*processorA, layered, hostA, Scene::moons, 90);
-        play (*processorB, composited, hostB, Scene::moons, 90);
+    for (const auto scene : { Scene::moons, Scene::frozenPlay, Scene::bypass })
+        for (const float zoom : { 0.9f, 1.0f, 1.6f })
+        {
+            auto processorA = makeProcessor(), processorB = makeProcessor();
+            VaelUI::Hero layered (*processorA), composited (*processorB);
+            layered.setLayeredPaint (true);
+            ScaledHost hostA (layered, zoom), hostB (composited, zoom);
+            play (*processorA, layered, hostA, scene, 90);
+            play (*processorB, composited, hostB, scene, 90);
 
-        const auto a = hostA.createComponentSnapshot (hostA.getLocalBounds(), true, 1.0f);
-        const auto b = hostB.createComponentSnapshot (hostB.getLocalBounds(), true, 1.0f);
-        const auto share = shareAlike (a, b, 4);
-        EXPECT_GE (share, 0.995) << "zoom " << zoom;
-        savePicture (a, "hero-layered-zoom" + juce::String (juce::roundToInt (zoom * 100)));
-        savePicture (b, "hero-composited-zoom" + juce::String (juce::roundToInt (zoom * 100)));
-    }
+            const auto a = hostA.createComponentSnapshot (hostA.getLocalBounds(), true, 1.0f);
+            const auto b = hostB.createComponentSnapshot (hostB.getLocalBounds(), true, 1.0f);
+            const auto share = shareAlike (a, b, 4);
+            EXPECT_GE (share, 0.995) << sceneName (scene) << " at zoom " << zoom;
+            const auto name = juce::String (sceneName (scene)) + "-zoom" + juce::String (juce::roundToInt (zoom * 100));
+            savePicture (a, "hero-layered-" + name);
+            savePicture (b, "hero-composited-" + name);
+        }
 }
 
 TEST (HeroPicture, EveryScenePictured)

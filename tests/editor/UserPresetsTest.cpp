@@ -84,11 +84,7 @@ TEST_F (UserPresets, SavingOverAnotherPresetAsksFirstAndDeleteRemovesOnlyItsOwnF
     EXPECT_TRUE (other.message.contains ("\"a\""));
     EXPECT_EQ (VaelUI::decideSave (" a b ", *processor).kind, SaveDecision::Kind::save);
 
-    // A file that is not the active preset's is never deleted.
-    VaelUI::deleteUserPreset (VaelUI::userPresetFile ("a"), *processor);
-    EXPECT_EQ (VaelUI::listUserPresets(), juce::StringArray ({ "a", "a b", "ab" }));
-    EXPECT_EQ (activePreset(), "");
-
+    // Delete removes the file it was given and nothing beside it: "a" and never "a b" or "ab".
     VaelUI::loadUserPreset ("a b", *processor);
     const float glitter = normalised ("glitter");
     VaelUI::deleteUserPreset (VaelUI::userPresetFile ("a b"), *processor);
@@ -96,12 +92,26 @@ TEST_F (UserPresets, SavingOverAnotherPresetAsksFirstAndDeleteRemovesOnlyItsOwnF
     EXPECT_EQ (activePreset(), "");
     EXPECT_EQ (normalised ("glitter"), glitter);
 
+    // The file the user agreed to delete goes even when another preset became active meanwhile.
+    VaelUI::loadUserPreset ("ab", *processor);
+    VaelUI::deleteUserPreset (VaelUI::userPresetFile ("a"), *processor);
+    EXPECT_EQ (VaelUI::listUserPresets(), juce::StringArray ({ "ab" }));
+
     // Already gone: nothing to delete, the active name is still cleared.
     VaelUI::loadUserPreset ("ab", *processor);
     VaelUI::userPresetFile ("ab").deleteFile();
     VaelUI::deleteUserPreset (VaelUI::userPresetFile ("ab"), *processor);
     EXPECT_EQ (activePreset(), "");
-    EXPECT_EQ (VaelUI::listUserPresets(), juce::StringArray ({ "a" }));
+    EXPECT_TRUE (VaelUI::listUserPresets().isEmpty());
+
+    // Only preset files inside the folder are ever deleted.
+    const auto outside = home.getChildFile ("x.veldoranpreset");
+    const auto notes = writePresetText ("notes.txt", "mine");
+    ASSERT_TRUE (outside.replaceWithText ("<VAEL/>"));
+    for (const auto& file : { outside, notes, presetsFolder() })
+        VaelUI::deleteUserPreset (file, *processor);
+    EXPECT_TRUE (outside.existsAsFile());
+    EXPECT_TRUE (notes.existsAsFile());
 }
 
 TEST_F (UserPresets, RoundTripRestoresTheSoundAndLeavesTheExcludedParametersAlone)
@@ -210,17 +220,21 @@ TEST_F (UserPresets, OnlyFilesInTheWritersFormLoad)
     setPlain (*processor, "swirl", 0.2f);
     processor->parameters.state.setProperty (StateProperties::userPreset, "Before", nullptr);
 
+    const juce::String entry ("<PARAM id=\"glitter\" value=\"0.9\"/>");
     struct Case
     {
         const char* fileName;
-        const char* text;
+        juce::String text;
     };
     const Case refused[] = {
-        { "Foo", "<FOO><PARAM id=\"glitter\" value=\"0.9\"/></FOO>" },
+        { "Foo", "<FOO>" + entry + "</FOO>" },
         { "Empty", "<VAEL preset=\"3\"/>" },
-        { "Stranger", "<VAEL><PARAM id=\"glitter\" value=\"0.9\"/><SCRIPT id=\"swirl\" value=\"1\"/></VAEL>" },
+        { "Stranger", "<VAEL>" + entry + "<SCRIPT id=\"swirl\" value=\"1\"/></VAEL>" },
         { "Text", "glitter = 90" },
         { "Nothing", "" },
+        { "Huge", "<VAEL>" + entry + juce::String::repeatedString (" ", 300 * 1024) + "</VAEL>" },
+        { "Deep", "<VAEL>" + juce::String::repeatedString ("<PARAM id=\"glitter\" value=\"0.9\">", 100000)
+                      + juce::String::repeatedString ("</PARAM>", 100000) + "</VAEL>" },
     };
     for (const auto& c : refused)
     {
@@ -251,4 +265,26 @@ TEST_F (UserPresets, AStoredNameThatBreaksTheRulesNamesNoFile)
         EXPECT_FALSE (VaelUI::loadUserPreset (name, *processor)) << name;
     }
     EXPECT_EQ (VaelUI::userPresetFile ("Pad 2"), presetsFolder().getChildFile ("Pad 2.veldoranpreset"));
+}
+
+TEST_F (UserPresets, ValuesFromAFileAreKeptInsideTheParametersRanges)
+{
+    struct Case
+    {
+        const char* value;
+        float expected; // plain glitter after loading; the start value 0.2 when the file's is no number
+    };
+    const Case cases[] = {
+        { "0.65", 0.65f }, { "7", 1.0f }, { "-3", 0.0f }, { "1e300", 1.0f }, { "-1e300", 0.0f },
+        { "inf", 0.2f },   { "-inf", 0.2f }, { "nan", 0.2f }, { "1e999", 0.2f },
+    };
+    for (const auto& c : cases)
+    {
+        setPlain (*processor, "glitter", 0.2f);
+        writePresetText ("Odd.veldoranpreset", "<VAEL><PARAM id=\"nonsense\" value=\"5\"/><PARAM id=\"glitter\" value=\""
+                                                   + juce::String (c.value) + "\"/><PARAM id=\"keyScale\" value=\"99\"/></VAEL>");
+        ASSERT_TRUE (VaelUI::loadUserPreset ("Odd", *processor)) << c.value;
+        EXPECT_NEAR (processor->parameters.getRawParameterValue ("glitter")->load(), c.expected, 1.0e-6f) << c.value;
+        EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue ("keyScale")->load(), 8.0f) << "the last scale";
+    }
 }
