@@ -209,7 +209,7 @@ VaelContent::VaelContent (VaelProcessor& p)
     addAndMakeVisible (keyHelp);
 
     viewButton.onClick = [this] { togglePedalView(); };
-    tovu::setHelp (viewButton, "Pedal", "Shows VELDORAN as its pedal: six knobs, three switches. Same sound.");
+    setViewButtonHelp (false);
     addAndMakeVisible (viewButton);
     pedalView.onPainted = [this] (const tovu::compat::PaintRecord& record) { reportPaint (record); };
     addChildComponent (pedalView);
@@ -256,6 +256,7 @@ void VaelContent::applyViewMode()
     const bool shown = pedalEdition || isPedalView (processor);
     pedalShown = shown;
     viewButton.pedalLabel = shown;
+    setViewButtonHelp (shown);
     viewButton.repaint();
 
     juce::Component* const fullViewControls[] = { &header,         &hero,        lockButton.get(),   freezeSwitch.get(),
@@ -288,6 +289,15 @@ void VaelContent::applyViewMode()
     if (shown)
         pedalView.update (0.0f);
     repaint();
+}
+
+void VaelContent::setViewButtonHelp (bool pedalLabel)
+{
+    // The help says what a click does: in the pedal view the button leads back.
+    if (pedalLabel)
+        tovu::setHelp (viewButton, "Full view", "Shows the whole of VELDORAN again: the vael, every knob and the moons. Same sound.");
+    else
+        tovu::setHelp (viewButton, "Pedal", "Shows VELDORAN as its pedal: six knobs, three switches. Same sound.");
 }
 
 void VaelContent::resized()

@@ -159,6 +159,7 @@ private:
     void timerCallback() override;
     void addBigKnob (const juce::String& parameterId, const juce::String& label, const juce::String& subtitle,
                      const juce::String& helpText);
+    void setViewButtonHelp (bool pedalLabel);
     void layoutPedalView();
     void layoutFullView();
     void layoutOverlays();

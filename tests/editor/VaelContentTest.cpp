@@ -3,7 +3,9 @@
 #include "AllocationCounter.h"
 #include "ContentFixture.h"
 
+#include "editor/Drawing.h"
 #include "editor/KeyNaming.h"
+#include "editor/ParameterGesture.h"
 #include "family/InfoStrip.h"
 #include "processor/StateProperties.h"
 
@@ -77,11 +79,14 @@ TEST_F (VaelContentTest, PedalViewLayoutFromTheState)
     EXPECT_EQ (c.getViewButton().getText(), "FULL VIEW");
     EXPECT_TRUE (c.getPedalView().isVisible());
     EXPECT_TRUE (c.getPedalPresetPill().isVisible());
-    for (juce::Component* hidden : { (juce::Component*) &c.getHeader(), (juce::Component*) &c.getHero(),
-                                     (juce::Component*) &c.getMoonsPanel(), (juce::Component*) &c.getKeyHelp(),
-                                     (juce::Component*) &c.getUndoButton(), (juce::Component*) &c.getOutputKnob(),
-                                     (juce::Component*) &c.getKnob (0), (juce::Component*) &c.getFreezeSwitch() })
-        EXPECT_FALSE (hidden->isVisible());
+    std::vector<juce::Component*> fullViewControls { &c.getHeader(),       &c.getHero(),         &c.getLockButton(),
+                                                     &c.getFreezeSwitch(), &c.getMoonsPanel(),   &c.getKeyHelp(),
+                                                     &c.getUndoButton(),   &c.getRandomButton(), &c.getBypassButton(),
+                                                     &c.getOutputKnob() };
+    for (int i = 0; i < c.getNumKnobs(); ++i)
+        fullViewControls.push_back (&c.getKnob (i));
+    for (auto* hidden : fullViewControls)
+        EXPECT_FALSE (hidden->isVisible()) << hidden->getName();
     EXPECT_EQ (c.getFooter().getStrip().lineColour.getARGB(), 0u) << "the pedal view's strip has no rule";
 }
 
@@ -105,6 +110,7 @@ TEST_F (VaelContentTest, TheSwitchResizesTheWindowAndKeepsTheState)
     EXPECT_EQ (c.getKeyPicker(), nullptr);
     ASSERT_NE (c.getAboutPanel(), nullptr);
     EXPECT_EQ (c.getAboutPanel()->getBounds(), juce::Rectangle<int> (0, 0, 460, 830));
+    EXPECT_EQ (helpName (c.getViewButton()), "Full view") << "the help says where the button leads";
 
     clickChild (c.getViewButton());
     EXPECT_FALSE ((bool) processor->parameters.state.getProperty (StateProperties::pedalView));
@@ -112,6 +118,7 @@ TEST_F (VaelContentTest, TheSwitchResizesTheWindowAndKeepsTheState)
     EXPECT_EQ (editor->getHeight(), 747);
     EXPECT_TRUE (c.getHero().isVisible());
     EXPECT_EQ (c.getAboutPanel()->getBounds(), juce::Rectangle<int> (0, 0, 1300, 830));
+    EXPECT_EQ (helpName (c.getViewButton()), "Pedal");
 
     // A state restored in the other view switches on the next tick.
     processor->parameters.state.setProperty (StateProperties::pedalView, true, nullptr);
@@ -121,6 +128,29 @@ TEST_F (VaelContentTest, TheSwitchResizesTheWindowAndKeepsTheState)
 
     editor.reset();
     EXPECT_FALSE (processor->editorOpen.load());
+}
+
+TEST_F (VaelContentTest, ReopeningKeepsTheViewTheMoonAndTheUndoHistoryButNotTheCards)
+{
+    {
+        VaelEditor editor (*processor);
+        auto& c = editor.getContent();
+        c.getHero().onMoonSelected (3);
+        VaelUI::writeNormalised (parameterOf (*processor, "glitter"), 0.2f);
+        c.togglePedalView();
+        c.showAboutPanel (true);
+    }
+    EXPECT_FALSE (processor->editorOpen.load());
+
+    VaelEditor editor (*processor);
+    auto& c = editor.getContent();
+    EXPECT_TRUE (c.isPedalShown());
+    EXPECT_EQ (editor.getWidth(), 414);
+    EXPECT_EQ (c.getMoonsPanel().getSelectedMoon(), 3);
+    EXPECT_TRUE (helpText (c.getMoonsPanel()).startsWith ("GHOST:"));
+    EXPECT_TRUE (c.getUndoButton().isEnabled());
+    EXPECT_EQ (c.getAboutPanel(), nullptr);
+    EXPECT_EQ (c.getKeyPicker(), nullptr);
 }
 
 TEST_F (VaelContentTest, StatusTexts)
@@ -249,6 +279,37 @@ TEST_F (VaelContentTest, TheMidiLampTheTailTextUndoAndNoRepaintWhenNothingChange
     EXPECT_TRUE (content->getUndoButton().isEnabled());
     content->undoClicked();
     EXPECT_FALSE (content->getUndoButton().isEnabled()) << "greyed out at once, not on the next tick";
+}
+
+TEST_F (VaelContentTest, TheMidiLampLightsForRecentNotesOnlyWhileChordsOrPlayListen)
+{
+    auto& c = makeContent();
+    const auto play = c.getModeRowRects().playPill;
+    const juce::Point<int> lampCentre (play.getRight() + 11, play.getCentreY());
+    struct Case
+    {
+        bool chords, play;
+        double msAgo;
+        bool lit;
+    };
+    const Case cases[] = {
+        { true, false, 499.0, true },  { true, false, 501.0, false }, { false, true, 499.0, true },
+        { false, true, 501.0, false }, { true, true, 10.0, true },    { false, false, 10.0, false },
+    };
+    for (const auto& cs : cases)
+    {
+        SCOPED_TRACE (juce::String (cs.chords ? "chords " : "") + (cs.play ? "play " : "") + juce::String (cs.msAgo));
+        setPlain (*processor, "chords", cs.chords ? 1.0f : 0.0f);
+        setPlain (*processor, "play", cs.play ? 1.0f : 0.0f);
+        processor->lastMidiTime = clockMs + 33.0 - cs.msAgo;
+        tick();
+        const auto image = c.createComponentSnapshot (juce::Rectangle<int> (lampCentre, lampCentre).expanded (4), false);
+        const auto pixel = image.getPixelAt (4, 4);
+        const auto expected = cs.lit ? VaelUI::Colours::accent : VaelUI::Colours::track.brighter (0.3f);
+        EXPECT_NEAR (pixel.getRed(), expected.getRed(), 2);
+        EXPECT_NEAR (pixel.getGreen(), expected.getGreen(), 2);
+        EXPECT_NEAR (pixel.getBlue(), expected.getBlue(), 2);
+    }
 }
 
 TEST_F (VaelContentTest, ModeRowClicks)
@@ -394,7 +455,8 @@ TEST_F (VaelContentTest, MoonsHandOverToThePanelAndThePedalView)
     const std::pair<int, const char*> moons[] = { { 0, "ECHO:" }, { 3, "GHOST:" }, { 1, "SHIMMER:" } };
     for (const auto& [moon, text] : moons)
     {
-        c.heroMoonSelected (moon);
+        c.getHero().onMoonSelected (moon); // as a click on a moon in the vael view
+        EXPECT_EQ (c.getMoonsPanel().getSelectedMoon(), moon);
         EXPECT_EQ (processor->pedalMoon, moon);
         EXPECT_TRUE (helpText (c.getMoonsPanel()).startsWith (text)) << moon;
     }
@@ -431,6 +493,15 @@ TEST_F (VaelContentTest, HelpTexts)
         ASSERT_NE (target, nullptr) << name;
         EXPECT_EQ (helpName (*target), juce::String (name));
     }
+    // ALL ON explains itself only while there are picks to clear; else the key line's help shows there.
+    const auto allOn = r.allOnPill.getCentre();
+    EXPECT_EQ (helpName (*tovu::findHelpTarget (c, allOn)), "Key");
+    setPlain (*processor, "keyAuto", 0.0f);
+    setPlain (*processor, "keyScale", 1.0f);
+    VaelUI::writeNotePicks (*processor, 0b101, 1);
+    tick();
+    EXPECT_EQ (helpName (*tovu::findHelpTarget (c, allOn)), "All on");
+
     for (auto* target : c.getModeRowHelpTargets())
     {
         bool clicks = true, childClicks = true;
