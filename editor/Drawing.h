@@ -43,6 +43,19 @@ inline const juce::Colour white { 0xffffffff };
 // The grains card, a shade darker than the view it floats over.
 inline const juce::Colour grainsTop { 0xff0c1016 };
 inline const juce::Colour grainsBottom { 0xff07090d };
+
+// The sample strip: the well its waveform sits in (darker than any panel), and the waveform outside the
+// grain spread.
+inline const juce::Colour sampleWell { 0xff090b0e };
+inline const juce::Colour sampleWave { 0xff3b414b };
+
+// The vael's own lights: its body before it first hears a note, the icy plumes of a frozen pad, and the
+// motes of the SHIMMER, DEEP and GHOST moons.
+inline const juce::Colour vaelBodyStart { 0xff7878a0 };
+inline const juce::Colour frozenPlume { 0xffbedcff };
+inline const juce::Colour shimmerMote { 0xffffd68c };
+inline const juce::Colour deepMote { 0xff6864ff };
+inline const juce::Colour ghostMote { 0xffd6cdfa };
 } // namespace Colours
 
 /** One line in Inter SemiBold with the given extra kerning, never ellipsised. */

@@ -36,24 +36,28 @@ constexpr float kDitherScale = 1.2f / 255.0f, kDitherOffset = 0.6f;
 
 // Adds a soft disc's light along one row of cells: weight (1 - d)^2 times the mask, d the distance
 // over the radius; cells beyond the radius get 0. Four cells at a time, then the rest one by one.
-// room: the cells of the row from the first on. Cells past the disc weigh 0, so whole groups of four run
-// on past count while the row has room, and only the grid's right edge needs the one-by-one loop.
+// room: the cells of the row from the first on. Whole groups of four run on past count while the row has
+// room (the cells past count get nothing: the approximate distance could leave a trace of light just outside
+// the disc, where no dirty span would ever clear it), and only the grid's right edge needs the one-by-one loop.
 void addRow (float* __restrict r, float* __restrict g, float* __restrict b, const float* __restrict mask, int count,
              int room, float dx0, float dy2, float inverseH, float kr, float kg, float kb) noexcept
 {
+    const auto inside = count;
     count = std::min ((count + 3) & ~3, room);
     int i = 0;
     const auto one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps(), step = _mm_set1_ps (4.0f), tiny = _mm_set1_ps (1.0e-30f);
     const auto vdy2 = _mm_set1_ps (dy2), vinverse = _mm_set1_ps (inverseH);
     const auto vr = _mm_set1_ps (kr), vg = _mm_set1_ps (kg), vb = _mm_set1_ps (kb);
     auto dx = _mm_add_ps (_mm_set1_ps (dx0), _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f));
-    for (; i + 4 <= count; i += 4, dx = _mm_add_ps (dx, step))
+    auto lane = _mm_setr_epi32 (0, 1, 2, 3);
+    const auto laneStep = _mm_set1_epi32 (4), vinside = _mm_set1_epi32 (inside);
+    for (; i + 4 <= count; i += 4, dx = _mm_add_ps (dx, step), lane = _mm_add_epi32 (lane, laneStep))
     {
         // The distance as d2 / sqrt (d2) from the fast reciprocal square root: 12 bits are more than an
         // 8-bit picture needs, and it is several times quicker than a full square root.
         const auto d2 = _mm_max_ps (_mm_add_ps (_mm_mul_ps (dx, dx), vdy2), tiny);
         const auto d = _mm_mul_ps (_mm_mul_ps (d2, _mm_rsqrt_ps (d2)), vinverse);
-        const auto fall = _mm_max_ps (_mm_sub_ps (one, d), zero);
+        const auto fall = _mm_and_ps (_mm_max_ps (_mm_sub_ps (one, d), zero), _mm_castsi128_ps (_mm_cmplt_epi32 (lane, vinside)));
         auto weight = _mm_mul_ps (fall, fall);
         if (mask != nullptr)
             weight = _mm_mul_ps (weight, _mm_loadu_ps (mask + i));
@@ -61,7 +65,7 @@ void addRow (float* __restrict r, float* __restrict g, float* __restrict b, cons
         _mm_storeu_ps (g + i, _mm_add_ps (_mm_loadu_ps (g + i), _mm_mul_ps (weight, vg)));
         _mm_storeu_ps (b + i, _mm_add_ps (_mm_loadu_ps (b + i), _mm_mul_ps (weight, vb)));
     }
-    for (; i < count; ++i)
+    for (; i < std::min (count, inside); ++i)
     {
         const auto dx1 = dx0 + (float) i;
         const auto fall = std::max (1.0f - std::sqrt (dx1 * dx1 + dy2) * inverseH, 0.0f);

@@ -1,6 +1,7 @@
 // The one-pass compositor: integer pixel arithmetic that matches the framework's own image drawing.
 #include "HeroCompositor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -150,6 +151,8 @@ bool HeroCompositor::prepare (int frameWidth, int frameHeight, float newScale, j
             layer.columns.assign ((size_t) frameWidth, 0);
             layer.columnsNext.assign ((size_t) frameWidth, 0);
             layer.weights.assign ((size_t) frameWidth, 0);
+            layer.bandStarts.reserve (512);
+            layer.runs.reserve (4096);
         }
         changed = true;
     }
@@ -201,6 +204,8 @@ HeroCompositor::Layer* HeroCompositor::nextLayer (Kind kind, const juce::Image& 
     layer.height = data.height;
     layer.rowA = layer.rowB = -1;
     layer.rowLitA = layer.rowLitB = true; // the buffers hold whatever the last layer left
+    layer.bandA = layer.bandB = -2;
+    layer.bandHeight = 0;
     layer.litChunks = nullptr;
     return &layer;
 }
@@ -257,9 +262,45 @@ void HeroCompositor::addNearest (const juce::Image& image, juce::Rectangle<float
 }
 
 void HeroCompositor::addBilinear (const juce::Image& image, juce::Rectangle<float> designArea,
-                                  juce::Rectangle<float> drawnArea)
+                                  juce::Rectangle<float> drawnArea, const std::vector<juce::Rectangle<int>>* lightRegions,
+                                  int bandHeight)
 {
+    const int before = numLayers;
     addSampled (Kind::bilinear, image, designArea, drawnArea);
+    if (numLayers == before || lightRegions == nullptr || bandHeight <= 0)
+        return;
+
+    // Each region as the run of span columns that samples it (a column also reads its right neighbour).
+    auto& layer = layers[(size_t) before];
+    const int count = layer.span.getWidth();
+    const auto* columns = layer.columns.data();
+    const int bands = (layer.height + bandHeight - 1) / bandHeight;
+    layer.bandHeight = bandHeight;
+    layer.runs.clear();
+    layer.bandStarts.assign ((size_t) bands + 1, 0);
+    int band = -1;
+    for (const auto& region : *lightRegions)
+    {
+        const int regionBand = juce::jlimit (0, bands - 1, region.getY() / bandHeight);
+        if (regionBand < band)
+        {
+            layer.bandHeight = 0; // not in band order: the whole span, as without regions
+            return;
+        }
+        for (; band < regionBand; ++band)
+            layer.bandStarts[(size_t) band + 1] = (int) layer.runs.size();
+        const int from = (int) (std::lower_bound (columns, columns + count, region.getX() - 1) - columns);
+        const int to = (int) (std::lower_bound (columns, columns + count, region.getRight()) - columns);
+        if (from >= to)
+            continue;
+        const bool joins = (int) layer.runs.size() > layer.bandStarts[(size_t) band] && layer.runs.back().getEnd() >= from;
+        if (joins)
+            layer.runs.back() = layer.runs.back().withEnd (juce::jmax (to, layer.runs.back().getEnd()));
+        else
+            layer.runs.push_back ({ from, to });
+    }
+    for (; band < bands; ++band)
+        layer.bandStarts[(size_t) band + 1] = (int) layer.runs.size();
 }
 
 void HeroCompositor::addSampled (Kind kind, const juce::Image& image, juce::Rectangle<float> designArea,
@@ -288,34 +329,19 @@ void HeroCompositor::addFrameImage (const juce::Image& image, juce::Point<int> f
     }
 }
 
-bool HeroCompositor::resampleRow (Layer& layer, int sourceRow, std::vector<uint64_t>& buffer, bool bufferLit) const
+void HeroCompositor::resampleRun (const Layer& layer, const uint32_t* row, uint64_t* out, int from, int to) noexcept
 {
-    const auto* row = reinterpret_cast<const uint32_t*> (layer.pixels + (ptrdiff_t) sourceRow * layer.lineStride);
-    const int count = layer.span.getWidth();
-
-    // Sparse layers have many dark rows: a look at the source row is much cheaper than resampling it.
-    if (isDark (row, layer.columns[0], layer.columnsNext[(size_t) count - 1] + 1))
-    {
-        if (bufferLit)
-            std::fill (buffer.begin(), buffer.begin() + count, uint64_t (0));
-        return false;
-    }
-
     const auto* columns = layer.columns.data();
     const auto* next = layer.columnsNext.data();
     const auto* weights = layer.weights.data();
-    auto* out = buffer.data();
-    uint32_t any = 0;
-    int i = 0;
+    int i = from;
 #if VAEL_COMPOSITOR_SSE2
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16 (256);
-    for (; i + 2 <= count; i += 2)
+    for (; i + 2 <= to; i += 2)
     {
         const uint32_t a0 = row[columns[i]], b0 = row[next[i]], a1 = row[columns[i + 1]], b1 = row[next[i + 1]];
-        const uint32_t lit = a0 | b0 | a1 | b1;
-        any |= lit;
-        if (lit == 0)
+        if ((a0 | b0 | a1 | b1) == 0)
         {
             out[i] = out[i + 1] = 0;
             continue;
@@ -328,14 +354,80 @@ bool HeroCompositor::resampleRow (Layer& layer, int sourceRow, std::vector<uint6
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), sum);
     }
 #endif
-    for (; i < count; ++i)
+    for (; i < to; ++i)
     {
         const uint32_t a = row[columns[i]], b = row[next[i]];
         const auto w = (uint64_t) weights[i];
-        any |= a | b;
         out[i] = (a | b) == 0 ? 0 : spread (a) * (256u - w) + spread (b) * w;
     }
-    return any != 0;
+}
+
+bool HeroCompositor::resampleRow (Layer& layer, int sourceRow, std::vector<uint64_t>& buffer, bool bufferLit,
+                                  int& bufferBand) const
+{
+    const auto* row = reinterpret_cast<const uint32_t*> (layer.pixels + (ptrdiff_t) sourceRow * layer.lineStride);
+    const int count = layer.span.getWidth();
+    auto* out = buffer.data();
+
+    if (layer.bandHeight > 0)
+    {
+        // Only the runs of this row's band hold light; the buffer is cleared where its last band's runs were.
+        if (bufferLit)
+        {
+            if (bufferBand >= 0)
+                for (int r = layer.bandStarts[(size_t) bufferBand]; r < layer.bandStarts[(size_t) bufferBand + 1]; ++r)
+                    std::fill (out + layer.runs[(size_t) r].getStart(), out + layer.runs[(size_t) r].getEnd(), uint64_t (0));
+            else
+                std::fill (out, out + count, uint64_t (0));
+        }
+        const int band = juce::jmin (sourceRow / layer.bandHeight, (int) layer.bandStarts.size() - 2);
+        bufferBand = band;
+        const int first = layer.bandStarts[(size_t) band], last = layer.bandStarts[(size_t) band + 1];
+        for (int r = first; r < last; ++r)
+            resampleRun (layer, row, out, layer.runs[(size_t) r].getStart(), layer.runs[(size_t) r].getEnd());
+        return first < last;
+    }
+
+    // Sparse layers have many dark rows: a look at the source row is much cheaper than resampling it.
+    bufferBand = -2;
+    if (isDark (row, layer.columns[0], layer.columnsNext[(size_t) count - 1] + 1))
+    {
+        if (bufferLit)
+            std::fill (buffer.begin(), buffer.begin() + count, uint64_t (0));
+        return false;
+    }
+    resampleRun (layer, row, out, 0, count);
+    return true;
+}
+
+void HeroCompositor::blendBilinearRun (uint32_t* target, const uint64_t* a, const uint64_t* b, int from, int to,
+                                       uint32_t weight) noexcept
+{
+    int i = from;
+#if VAEL_COMPOSITOR_SSE2
+    // (a (256 - w) + b w) / 256 per 16-bit lane, then back to bytes with rounding.
+    const __m128i weightA = _mm_set1_epi16 ((short) (uint16_t) juce::jmin (65535u, (256u - weight) << 8));
+    const __m128i weightB = _mm_set1_epi16 ((short) (uint16_t) (weight << 8));
+    const __m128i rounding = _mm_set1_epi16 (128);
+    for (; i + 4 <= to; i += 4)
+    {
+        const __m128i a0 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a + i));
+        const __m128i a1 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a + i + 2));
+        const __m128i b0 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + i));
+        const __m128i b1 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + i + 2));
+        if (allZero (_mm_or_si128 (_mm_or_si128 (a0, a1), _mm_or_si128 (b0, b1))))
+            continue;
+        const __m128i v0 = _mm_srli_epi16 (
+            _mm_adds_epu16 (_mm_adds_epu16 (_mm_mulhi_epu16 (a0, weightA), _mm_mulhi_epu16 (b0, weightB)), rounding), 8);
+        const __m128i v1 = _mm_srli_epi16 (
+            _mm_adds_epu16 (_mm_adds_epu16 (_mm_mulhi_epu16 (a1, weightA), _mm_mulhi_epu16 (b1, weightB)), rounding), 8);
+        auto* d = reinterpret_cast<__m128i*> (target + i);
+        _mm_storeu_si128 (d, blendOver4 (_mm_loadu_si128 (d), _mm_packus_epi16 (v0, v1)));
+    }
+#endif
+    for (; i < to; ++i)
+        if ((a[i] | b[i]) != 0)
+            blendOver (target[i], blendRows (a[i], b[i], weight));
 }
 
 void HeroCompositor::compose()
@@ -408,21 +500,23 @@ void HeroCompositor::compose()
                         {
                             std::swap (layer.rowBufferA, layer.rowBufferB);
                             std::swap (layer.rowLitA, layer.rowLitB);
+                            std::swap (layer.bandA, layer.bandB);
                             layer.rowA = r0;
                         }
                         else if (layer.rowA != r0)
                         {
-                            layer.rowLitA = resampleRow (layer, r0, layer.rowBufferA, layer.rowLitA);
+                            layer.rowLitA = resampleRow (layer, r0, layer.rowBufferA, layer.rowLitA, layer.bandA);
                             layer.rowA = r0;
                         }
                         if (r1 == r0)
                         {
                             std::memcpy (layer.rowBufferB.data(), layer.rowBufferA.data(), (size_t) count * sizeof (uint64_t));
                             layer.rowLitB = layer.rowLitA;
+                            layer.bandB = layer.bandA;
                         }
                         else
                         {
-                            layer.rowLitB = resampleRow (layer, r1, layer.rowBufferB, layer.rowLitB);
+                            layer.rowLitB = resampleRow (layer, r1, layer.rowBufferB, layer.rowLitB, layer.bandB);
                         }
                         layer.rowB = r1;
                     }
@@ -430,31 +524,34 @@ void HeroCompositor::compose()
                         break;
                     const auto* a = layer.rowBufferA.data();
                     const auto* b = layer.rowBufferB.data();
-                    int i = 0;
-#if VAEL_COMPOSITOR_SSE2
-                    // (a (256 - w) + b w) / 256 per 16-bit lane, then back to bytes with rounding.
-                    const __m128i weightA = _mm_set1_epi16 ((short) (uint16_t) juce::jmin (65535u, (256u - weight) << 8));
-                    const __m128i weightB = _mm_set1_epi16 ((short) (uint16_t) (weight << 8));
-                    const __m128i rounding = _mm_set1_epi16 (128);
-                    for (; i + 4 <= count; i += 4)
+                    if (layer.bandHeight <= 0 || layer.bandA < 0 || layer.bandB < 0)
                     {
-                        const __m128i a0 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a + i));
-                        const __m128i a1 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a + i + 2));
-                        const __m128i b0 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + i));
-                        const __m128i b1 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + i + 2));
-                        if (allZero (_mm_or_si128 (_mm_or_si128 (a0, a1), _mm_or_si128 (b0, b1))))
-                            continue;
-                        const __m128i v0 = _mm_srli_epi16 (
-                            _mm_adds_epu16 (_mm_adds_epu16 (_mm_mulhi_epu16 (a0, weightA), _mm_mulhi_epu16 (b0, weightB)), rounding), 8);
-                        const __m128i v1 = _mm_srli_epi16 (
-                            _mm_adds_epu16 (_mm_adds_epu16 (_mm_mulhi_epu16 (a1, weightA), _mm_mulhi_epu16 (b1, weightB)), rounding), 8);
-                        auto* d = reinterpret_cast<__m128i*> (target + i);
-                        _mm_storeu_si128 (d, blendOver4 (_mm_loadu_si128 (d), _mm_packus_epi16 (v0, v1)));
+                        blendBilinearRun (target, a, b, 0, count, weight);
+                        break;
                     }
-#endif
-                    for (; i < count; ++i)
-                        if ((a[i] | b[i]) != 0)
-                            blendOver (target[i], blendRows (a[i], b[i], weight));
+                    // The union of the two bands' runs, each sorted and apart.
+                    const auto* runs = layer.runs.data();
+                    int p = layer.bandStarts[(size_t) layer.bandA], pEnd = layer.bandStarts[(size_t) layer.bandA + 1];
+                    int q = layer.bandStarts[(size_t) layer.bandB], qEnd = layer.bandStarts[(size_t) layer.bandB + 1];
+                    if (layer.bandA == layer.bandB)
+                        q = qEnd;
+                    int from = -1, to = -1;
+                    while (p < pEnd || q < qEnd)
+                    {
+                        const bool takeP = q >= qEnd || (p < pEnd && runs[p].getStart() <= runs[q].getStart());
+                        const auto run = takeP ? runs[p++] : runs[q++];
+                        if (from >= 0 && run.getStart() <= to)
+                        {
+                            to = juce::jmax (to, run.getEnd());
+                            continue;
+                        }
+                        if (from >= 0)
+                            blendBilinearRun (target, a, b, from, to, weight);
+                        from = run.getStart();
+                        to = run.getEnd();
+                    }
+                    if (from >= 0)
+                        blendBilinearRun (target, a, b, from, to, weight);
                     break;
                 }
             }
@@ -462,6 +559,7 @@ void HeroCompositor::compose()
         storeRow (out, destination.getLinePointer (y), frame.getWidth());
     }
 }
+
 void HeroCompositor::veil (juce::Rectangle<int> frameArea, juce::Colour colour)
 {
     frameArea = frameArea.getIntersection (frame.getBounds());

@@ -43,8 +43,11 @@ public:
                      int chunkWidth = 0);
 
     /** An image stretched over a design rectangle, sampled bilinearly (as the framework's medium quality),
-        blended only where it meets the drawn area. */
-    void addBilinear (const juce::Image& image, juce::Rectangle<float> designArea, juce::Rectangle<float> drawnArea);
+        blended only where it meets the drawn area. When lightRegions is given, the image is dark outside
+        those rectangles of source pixels, each within one band of bandHeight rows, in band order: only they
+        are resampled and blended. */
+    void addBilinear (const juce::Image& image, juce::Rectangle<float> designArea, juce::Rectangle<float> drawnArea,
+                      const std::vector<juce::Rectangle<int>>* lightRegions = nullptr, int bandHeight = 0);
 
     /** An image already at frame resolution, with its top left at a frame pixel; only the given part of it
         is blended. */
@@ -88,6 +91,11 @@ private:
         const uint64_t* litChunks = nullptr;
         std::array<int, 65> chunkStarts {};
         std::vector<uint64_t> rowBufferA, rowBufferB;
+        // bilinear with light regions: per band of source rows, runs of span columns to work on
+        int bandHeight = 0;
+        int bandA = -2, bandB = -2; // the band each row buffer holds (-2: anything)
+        std::vector<int32_t> bandStarts; // per band its first run, and one more at the end
+        std::vector<juce::Range<int>> runs;
         std::vector<int32_t> columns; // per span column: source column (nearest) or two columns and a weight
         std::vector<int32_t> columnsNext;
         std::vector<int32_t> weights;
@@ -97,7 +105,10 @@ private:
     void addSampled (Kind kind, const juce::Image& image, juce::Rectangle<float> designArea,
                      juce::Rectangle<float> drawnArea);
     void prepareSampled (Layer& layer, juce::Rectangle<float> designArea, bool bilinear);
-    bool resampleRow (Layer& layer, int sourceRow, std::vector<uint64_t>& buffer, bool bufferLit) const;
+    bool resampleRow (Layer& layer, int sourceRow, std::vector<uint64_t>& buffer, bool bufferLit, int& bufferBand) const;
+    static void resampleRun (const Layer& layer, const uint32_t* row, uint64_t* out, int from, int to) noexcept;
+    static void blendBilinearRun (uint32_t* target, const uint64_t* a, const uint64_t* b, int from, int to,
+                                  uint32_t weight) noexcept;
 
     juce::Image frame;
     std::vector<uint32_t> rowPixels; // one row, composed with alpha before it goes into the frame

@@ -701,7 +701,11 @@ void Hero::paintComposited (juce::Graphics& g)
                                             part.area.getY() - (float) part.cells.getY() * cellHeight,
                                             (float) part.image.getWidth() * cellWidth,
                                             (float) part.image.getHeight() * cellHeight);
-        compositor.addBilinear (part.image, whole, part.area);
+        // Grids cleared every frame are dark outside the tiles their last resolve rewrote.
+        const auto& grid = simulation.grids[index];
+        const bool cleared = index != (size_t) VaelSimulation::trailGrid;
+        compositor.addBilinear (part.image, whole, part.area, cleared ? &grid.changedRegions() : nullptr,
+                                GlowGrid::kTileHeight);
     };
     auto addMoons = [&compositor, this] (bool front) {
         for (size_t i = 0; i < caches.moons.size(); ++i)

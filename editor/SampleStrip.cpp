@@ -20,9 +20,6 @@ constexpr int kHeaderHeight = 18, kWaveHeight = 48, kWaveGap = 8, kPillHeight = 
 constexpr int kRecWidth = 92, kGlideWidth = 64, kGrainsWidth = 70, kClearWidth = 46;
 constexpr float kCaptionHeight = 12.0f, kInfoLeft = 56.0f;
 
-// The well the waveform sits in, and the waveform outside the grain spread: darker than any panel.
-const juce::Colour kWellColour { 0xff090b0e };
-const juce::Colour kWaveColour { 0xff3b414b };
 constexpr float kWellAlpha = 0.92f;
 
 juce::Font captionFont (float kerning)
@@ -237,7 +234,13 @@ void SampleStrip::Wave::mouseDoubleClick (const juce::MouseEvent&)
 {
     if (! strip.hasSound())
         return;
-    dragging = false;
+    // The second press of the double click opened a drag; close it, so the reset is a gesture of its own
+    // even when the press already put the marker on the default.
+    if (dragging)
+    {
+        dragging = false;
+        strip.position.endGesture();
+    }
     strip.position.setNormalisedAsGesture (strip.position.getSnappedDefault());
     strip.update (nullptr);
 }
@@ -295,7 +298,7 @@ void SampleStrip::Wave::renderWave (float marker, float spread, float scale)
                               juce::jmax (1, juce::roundToInt ((float) getHeight() * scale)), true);
     juce::Graphics g (cachedWave);
     g.addTransform (juce::AffineTransform::scale (scale));
-    g.setColour (kWaveColour);
+    g.setColour (Colours::sampleWave);
     g.fillPath (shape);
 
     // The part the grains start in, lit.
@@ -311,7 +314,7 @@ void SampleStrip::Wave::paint (juce::Graphics& g)
     const auto r = getLocalBounds().toFloat().reduced (0.5f);
     const auto W = juce::jmax ((float) getWidth() - 1.0f, 0.0f), H = juce::jmax ((float) getHeight() - 1.0f, 0.0f);
 
-    g.setColour (kWellColour.withAlpha (kWellAlpha));
+    g.setColour (Colours::sampleWell.withAlpha (kWellAlpha));
     g.fillRoundedRectangle (r, 4.0f);
 
     if (! strip.hasSound())

@@ -195,7 +195,8 @@ bool saveUserPreset (const juce::String& name, VaelProcessor& processor)
         return false;
 
     // Written beside the old file and moved over it, so a failed write never loses the preset it replaces.
-    juce::TemporaryFile temporary (file);
+    // The temporary name starts with '.', which the listing refuses, so one left by a crash never shows.
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
     if (! xml->writeTo (temporary.getFile()) || ! temporary.overwriteTargetFileWithTemporary())
         return false;
     setActivePreset (processor, userPresetName (file));

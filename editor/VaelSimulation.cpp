@@ -21,7 +21,6 @@ constexpr float kJoinSeconds = 0.8f;
 // Circling particles lie on an ellipse squashed to 0.52 and turned like the ECHO path.
 constexpr float kOrbitSquash = 0.52f, kOrbitCos = 0.978f, kOrbitSin = 0.208f;
 constexpr float kTooCloseRadius = 13.72f;
-constexpr float kIcyR = 190.0f, kIcyG = 220.0f, kIcyB = 255.0f;
 
 // Moves value toward target by the share of a tick that the time constant gives.
 inline void ease (float& value, float target, float dt, float tau) noexcept
@@ -44,13 +43,18 @@ const std::array<VaelSimulation::MoonPath, 4> VaelSimulation::moonPaths { {
 
 const std::array<VaelSimulation::MoteStyle, 4> VaelSimulation::moteStyles { {
     { 0.3f, 0.956f, 0.292f, 1.45f, 2.35f, 0.0f, {}, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f },
-    { 0.55f, 0.82f, -0.57f, 1.55f, 1.85f, 7.0f, { 255.0f, 214.0f, 140.0f }, 0.75f, 0.9f, 0.25f, 1.0f, 1.0f, 1.0f },
-    { 0.16f, 0.995f, -0.1f, 1.35f, 2.6f, -20.0f, { 104.0f, 100.0f, 255.0f }, 0.75f, 2.4f, 0.0f, 0.8f, 0.95f, 1.7f },
-    { 0.42f, 0.94f, 0.34f, 1.4f, 2.4f, -9.0f, { 214.0f, 205.0f, 250.0f }, 0.8f, 2.0f, 0.35f, 0.7f, 0.7f, 0.8f },
+    { 0.55f, 0.82f, -0.57f, 1.55f, 1.85f, 7.0f, GlowColour::from (Colours::shimmerMote), 0.75f, 0.9f, 0.25f, 1.0f, 1.0f, 1.0f },
+    { 0.16f, 0.995f, -0.1f, 1.35f, 2.6f, -20.0f, GlowColour::from (Colours::deepMote), 0.75f, 2.4f, 0.0f, 0.8f, 0.95f, 1.7f },
+    { 0.42f, 0.94f, 0.34f, 1.4f, 2.4f, -9.0f, GlowColour::from (Colours::ghostMote), 0.8f, 2.0f, 0.35f, 0.7f, 0.7f, 0.8f },
 } };
 
 VaelSimulation::VaelSimulation()
 {
+    const auto start = GlowColour::from (Colours::vaelBodyStart);
+    bodyR = start.r;
+    bodyG = start.g;
+    bodyB = start.b;
+
     // Room for every list up front, so that no tick allocates.
     particles.reserve (kMaxParticles);
     plumes.reserve (kMaxPlumes);
@@ -517,7 +521,7 @@ void VaelSimulation::addPlume()
     plume.life = uniform (5.0f, 9.0f);
     plume.brightness = uniform (0.07f, 0.12f) * (input.frozen ? 1.3f : 1.0f);
     if (input.frozen)
-        plume.colour = { kIcyR, kIcyG, kIcyB };
+        plume.colour = GlowColour::from (Colours::frozenPlume);
     else
         plume.colour = degreeColour (std::max (0, std::min (pickNoteByGlow(), noteCount() - 1)));
     plume.bright = uniform01() < 0.28f;

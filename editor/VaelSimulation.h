@@ -137,7 +137,7 @@ public:
     std::array<MoonSystem, 3> moonSystems; // SHIMMER, DEEP, GHOST
     float echoScale = 1.0f, echoPhase = 0.0f, echoAmount = 0.0f, echoLevel = 0.0f;
     std::array<Wisp, kNumWisps> wisps;
-    float bodyR = 120.0f, bodyG = 120.0f, bodyB = 160.0f;
+    float bodyR = 0.0f, bodyG = 0.0f, bodyB = 0.0f; // the constructor sets the starting colour
     bool bodyColourSet = false;
     double time = 0.0;
     float activity = 0.0f, glowLevel = 0.0f, slowGlow = 0.0f, peak = 0.0f, motion = 0.0f, angularRate = 0.0f,

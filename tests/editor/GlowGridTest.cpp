@@ -133,6 +133,27 @@ TEST (GlowGrid, EveryPixelIsTheDitheredToneMapOfItsLight)
     EXPECT_GT (lit, 200);
 }
 
+TEST (GlowGrid, NoCellBeyondASplatsRadiusGetsLight)
+{
+    // Light just outside a splat would sit where no dirty span reaches, never shown and never cleared.
+    GlowGrid grid;
+    grid.configure ({ -101.0f, -40.0f, 202.0f, 80.0f }, 1.0f, GlowGrid::noMask);
+    for (int i = 0; i < 400; ++i)
+    {
+        const auto x = -95.0f + 0.4737f * (float) i, y = -30.0f + 0.1531f * (float) (i % 97);
+        const auto radius = 0.3f + 0.0917f * (float) (i % 131);
+        grid.splat (x, y, radius, GlowColour::white(), 1.0f);
+        const auto h = std::max (radius, 0.7f);
+        for (int row = 0; row < grid.getHeight(); ++row)
+            for (int column = 0; column < grid.getWidth(); ++column)
+                if (std::hypot (grid.cellX (column) - x, grid.cellY (row) - y) > h)
+                    ASSERT_EQ (grid.lightPlane (0)[row * grid.getWidth() + column], 0.0f)
+                        << "splat " << i << " cell " << column << ", " << row;
+        for (int c = 0; c < 3; ++c)
+            std::fill (grid.lightPlane (c), grid.lightPlane (c) + grid.getWidth() * grid.getHeight(), 0.0f);
+    }
+}
+
 TEST (GlowGrid, TinyOrNegligibleSplatsDrawNothingAndTheMaskKeepsLightInsideTheDisc)
 {
     GlowGrid grid;
@@ -280,8 +301,11 @@ TEST (GlowGrid, TheRenderedLayersLookLikeTheVael)
         EXPECT_GT (centre.getBrightness(), corner.getBrightness() + 0.3f);
     }
 
-    auto quiet = std::make_unique<VaelSimulation>();
-    runTicks (*quiet, 100, [] (float) { return silentFrame(); });
-    quiet->render (1.0f);
-    saveArtifact (composite (*quiet, 1.0f), "vael-grids-silent@1x.png");
+    for (auto scale : { 1.0f, 2.0f })
+    {
+        auto quiet = std::make_unique<VaelSimulation>();
+        runTicks (*quiet, 100, [] (float) { return silentFrame(); });
+        quiet->render (scale);
+        saveArtifact (composite (*quiet, scale), "vael-grids-silent@" + juce::String ((int) scale) + "x.png");
+    }
 }

@@ -206,6 +206,27 @@ TEST_F (SampleStripTest, TheMarkerFollowsTheMouseToTheEndsAndADoubleClickResetsI
     EXPECT_EQ (gestures.deepest(), 1);
 }
 
+TEST_F (SampleStripTest, ADoubleClickInTheOrderTheMouseSendsItLeavesNoGestureOpen)
+{
+    loadTone (2.0f, 57.0f, "Tone");
+    GestureCounter gestures (*processor);
+    auto& wave = strip.getWave();
+    // Down, up, down, double click, up; once far from the default, once right on it (x of 0.25).
+    for (auto x : { 200.0f, 4.5f + 0.25f * 281.0f })
+    {
+        const auto at = mouseEventAt (wave, { x, 20.0f });
+        wave.mouseDown (at);
+        wave.mouseUp (at);
+        wave.mouseDown (at);
+        wave.mouseDoubleClick (at);
+        wave.mouseUp (at);
+        EXPECT_FLOAT_EQ (position(), 0.25f) << "x " << x;
+        EXPECT_EQ (gestures.of ("position").begins, gestures.of ("position").ends) << "x " << x;
+    }
+    EXPECT_EQ (gestures.of ("position").changesOutsideGestures, 0);
+    EXPECT_EQ (gestures.deepest(), 1);
+}
+
 TEST_F (SampleStripTest, WithASoundGlideGrainsAndClearDoTheirWork)
 {
     loadTone (1.0f, 57.0f, "Tone");
@@ -308,7 +329,17 @@ TEST_F (SampleStripTest, PicturesWithASoundWhileRecordingAndEmpty)
     snapshot.sampleEnvelope[0] = 1.0f;
     snapshot.samplePosition[1] = 0.62f;
     snapshot.sampleEnvelope[1] = 0.3f;
-    loadTone (2.4f, 57.4f, "Kalimba");
+    // Two plucks with a beating overtone, so the picture shows a sound rather than a bare sine.
+    std::vector<float> pluck ((size_t) (2.4f * kRate));
+    for (size_t i = 0; i < pluck.size(); ++i)
+    {
+        const auto t = (float) i / kRate;
+        const auto second = t - 1.1f;
+        const auto envelope = std::exp (-3.5f * t) + (second > 0.0f ? 0.7f * std::exp (-5.0f * second) : 0.0f);
+        pluck[i] = envelope * (0.75f + 0.25f * std::sin (31.0f * t)) * std::sin (0.0288f * (float) i)
+                   + 0.15f * envelope * std::sin (0.1f * (float) i) * std::sin (7.0f * t);
+    }
+    processor->setWaveformOverview (pluck.data(), pluck.size(), kRate, 57.4f, "Kalimba");
     processor->parameters.getParameter ("glide")->setValueNotifyingHost (1.0f);
     strip.update (&snapshot);
     save ("sound");
