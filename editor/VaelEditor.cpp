@@ -11,8 +11,7 @@ juce::String VaelEditor::editorName()
 
 VaelEditor::VaelEditor (VaelProcessor& processor)
     : VaelContentHolder (processor),
-      tovu::ScaledEditor (processor, VaelContentHolder::content, editorName(), kMinScale, kMaxScale, kDefaultScale),
-      owner (processor)
+      tovu::ScaledEditor (processor, VaelContentHolder::content, editorName(), kMinScale, kMaxScale, kDefaultScale)
 {
     auto& content = getContent();
     content.onShowSizeMenu = [this] (juce::Component& target) { showSizeMenu (target); };
@@ -22,12 +21,18 @@ VaelEditor::VaelEditor (VaelProcessor& processor)
         updateSizeButton();
     };
     updateSizeButton();
-    owner.editorOpen.exchange (true);
+    vaelProcessor().editorOpen.exchange (true);
 }
 
 VaelEditor::~VaelEditor()
 {
-    owner.editorOpen.exchange (false);
+    vaelProcessor().editorOpen.exchange (false);
+}
+
+VaelProcessor& VaelEditor::vaelProcessor() const noexcept
+{
+    // The editor is only ever built on a VaelProcessor.
+    return static_cast<VaelProcessor&> (processor);
 }
 
 void VaelEditor::resized()

@@ -31,8 +31,7 @@ public:
 
 private:
     void updateSizeButton();
-
-    VaelProcessor& owner;
+    VaelProcessor& vaelProcessor() const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VaelEditor)
 };
