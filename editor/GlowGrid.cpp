@@ -116,6 +116,12 @@ bool resolveRun (float* __restrict r, float* __restrict g, float* __restrict b, 
     for (; i + 4 <= count; i += 4, hash = _mm_add_epi32 (hash, hashStep))
     {
         const auto cr = _mm_loadu_ps (r + i), cg = _mm_loadu_ps (g + i), cb = _mm_loadu_ps (b + i);
+        // Four dark cells show nothing and fade to nothing.
+        if (_mm_movemask_ps (_mm_cmpneq_ps (_mm_or_ps (_mm_or_ps (cr, cg), cb), zero)) == 0)
+        {
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), _mm_setzero_si128());
+            continue;
+        }
         const auto tr = toneMap (cr), tg = toneMap (cg), tb = toneMap (cb);
         const auto brightest = _mm_max_ps (tr, _mm_max_ps (tg, tb));
         const auto q = _mm_sub_ps (_mm_mul_ps (_mm_cvtepi32_ps (_mm_srli_epi32 (hash, 24)), ditherScale), ditherOffset);

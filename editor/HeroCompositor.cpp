@@ -372,7 +372,9 @@ bool HeroCompositor::resampleRow (Layer& layer, int sourceRow, std::vector<uint6
     if (layer.bandHeight > 0)
     {
         // Only the runs of this row's band hold light; the buffer is cleared where its last band's runs were.
-        if (bufferLit)
+        const int band = juce::jmin (sourceRow / layer.bandHeight, (int) layer.bandStarts.size() - 2);
+        // The same band's runs overwrite what they left; only another band's runs need clearing.
+        if (bufferLit && bufferBand != band)
         {
             if (bufferBand >= 0)
                 for (int r = layer.bandStarts[(size_t) bufferBand]; r < layer.bandStarts[(size_t) bufferBand + 1]; ++r)
@@ -380,7 +382,6 @@ bool HeroCompositor::resampleRow (Layer& layer, int sourceRow, std::vector<uint6
             else
                 std::fill (out, out + count, uint64_t (0));
         }
-        const int band = juce::jmin (sourceRow / layer.bandHeight, (int) layer.bandStarts.size() - 2);
         bufferBand = band;
         const int first = layer.bandStarts[(size_t) band], last = layer.bandStarts[(size_t) band + 1];
         for (int r = first; r < last; ++r)
@@ -588,8 +589,21 @@ void HeroCompositor::blendOnto (const juce::Image& image, juce::Point<int> frame
         const auto* in = reinterpret_cast<const uint32_t*> (source.getPixelPointer (area.getX() - framePosition.x,
                                                                                      y - framePosition.y));
         auto* out = pixels.getPixelPointer (area.getX(), y);
-        for (int x = 0; x < area.getWidth(); ++x, out += 3)
+        const int width = area.getWidth();
+        for (int x = 0; x < width; ++x, out += 3)
         {
+            // Most of an overlay is transparent: step over it four pixels at a time.
+            if ((x & 3) == 0 && x + 4 <= width)
+            {
+                uint32_t four[4];
+                std::memcpy (four, in + x, sizeof (four));
+                if ((four[0] | four[1] | four[2] | four[3]) == 0)
+                {
+                    x += 3;
+                    out += 9;
+                    continue;
+                }
+            }
             const uint32_t p = in[x];
             if (p == 0)
                 continue;
