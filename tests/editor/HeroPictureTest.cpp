@@ -239,3 +239,8 @@ TEST (HeroPicture, MovingToADenserScreenRebuildsTheCachedPicturesThere)
     EXPECT_GE (shareAlike (a.getClippedImage (top), b.getClippedImage (top), 2), 0.999);
     EXPECT_GE (shareAlike (a, b, 2), 0.999);
 }
+
+TEST (HeroPicture, ChordsTakeTheCirclesOffTheNoteCells)
+{
+    EXPECT_GT (ringPixelsChangedByChords(), 500);
+}
