@@ -292,7 +292,7 @@ void Hero::paintFloorGlow (juce::Graphics& g) const
     // A flat pool of the vael's colour under it.
     juce::Graphics::ScopedSaveState state (g);
     g.addTransform (juce::AffineTransform (1.0f, 0.0f, 0.0f, 0.0f, 0.42f, 236.08322f));
-    const juce::Colour body ((juce::uint8) simulation.bodyR, (juce::uint8) simulation.bodyG, (juce::uint8) simulation.bodyB);
+    const auto body = bodyColour();
     g.setGradientFill (juce::ColourGradient (withAlphaOf (body, 0.16f * simulation.slowGlow + 0.06f), kCentreX, 407.04f,
                                              body.withAlpha ((juce::uint8) 0), 732.0f, 407.04f, true));
     g.fillEllipse (536.0f, 309.04f, 196.0f, 196.0f);

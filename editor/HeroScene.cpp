@@ -35,11 +35,6 @@ float distanceToRectangle (float x, float y, juce::Rectangle<float> r)
     return std::sqrt (dx * dx + dy * dy);
 }
 
-juce::Colour bodyColourOf (const VaelSimulation& simulation)
-{
-    return juce::Colour ((juce::uint8) simulation.bodyR, (juce::uint8) simulation.bodyG, (juce::uint8) simulation.bodyB);
-}
-
 int codePoints (const juce::String& s) { return s.length(); }
 } // namespace
 
@@ -83,7 +78,7 @@ bool Hero::updateStarImage (juce::Point<float> c, float s)
                                                  { 336.0f, content.getBottom() - 48.0f, 596.0f, 48.0f } };
     const float h0 = (0.6f * scopePeak + 0.7f) * swell;
     const auto time = (float) simulation.time;
-    const auto body = lightened (bodyColourOf (simulation), 0.7692308f);
+    const auto body = lightened (bodyColour(), 0.7692308f);
 
     for (const auto& star : stars)
     {
@@ -212,9 +207,14 @@ void Hero::splatStar (juce::Image::BitmapData& pixels, float x, float y, float s
         }
 }
 
+juce::Colour Hero::bodyColour() const
+{
+    return juce::Colour ((juce::uint8) simulation.bodyR, (juce::uint8) simulation.bodyG, (juce::uint8) simulation.bodyB);
+}
+
 std::array<juce::Colour, 4> Hero::moonColours() const
 {
-    const auto body = bodyColourOf (simulation);
+    const auto body = bodyColour();
     const juce::Colour own[4] { Colours::echo, Colours::shimmer, Colours::deep, Colours::ghost };
     std::array<juce::Colour, 4> colours;
     for (size_t i = 0; i < 4; ++i)
