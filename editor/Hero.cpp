@@ -2,6 +2,7 @@
 #include "Hero.h"
 
 #include "CloseButton.h"
+#include "Easing.h"
 #include "SmallKnob.h"
 #include "family/InfoStrip.h"
 #include "processor/Parameters.h"
@@ -16,9 +17,6 @@ namespace
 constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
 constexpr const char* kMoonAmountIds[4] { "echo", "shimmer", "deep", "ghost" };
 constexpr const char* kRowSwitchIds[Hero::kRowCells] { "echoOn", "shimmerOn", "deepOn", "ghostOn", "freeze" };
-
-// Eases toward a target by the share of the tick that the time constant gives.
-float easeFactor (float dt, float tau) { return 1.0f - std::exp (-dt / tau); }
 } // namespace
 
 Hero::Hero (VaelProcessor& p)
@@ -318,7 +316,7 @@ void Hero::smoothScope (float dt, float massiveValue)
     constexpr int n = UiSnapshot::kScopePoints;
     massive = massiveValue;
     const float x = juce::jlimit (0.0f, 1.0f, (massiveValue - 0.45f) / 0.55f);
-    swell += (heroPaint::smoothstep (x) * (1.0f - bypassVeil) - swell) * easeFactor (dt, 0.3f);
+    swell += (smoothstep (x) * (1.0f - bypassVeil) - swell) * easeFactor (dt, 0.3f);
 
     float p = 0.0f;
     for (auto point : snapshot.scope)

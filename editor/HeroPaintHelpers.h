@@ -1,6 +1,8 @@
 // Small colour and easing rules that the vael view's scene and paint share.
 #pragma once
 
+#include "Easing.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace VaelUI::heroPaint
@@ -16,8 +18,6 @@ inline juce::uint8 alphaOf (float v)
 }
 
 inline juce::Colour withAlphaOf (juce::Colour c, float v) { return c.withAlpha (alphaOf (v)); }
-
-inline float smoothstep (float x) { return x * x * (3.0f - 2.0f * x); }
 } // namespace VaelUI::heroPaint
 
 namespace VaelUI::heroPaint

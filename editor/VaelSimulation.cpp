@@ -2,6 +2,7 @@
 #include "VaelSimulation.h"
 
 #include "Drawing.h"
+#include "Easing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,16 +23,6 @@ constexpr float kJoinSeconds = 0.8f;
 constexpr float kOrbitSquash = 0.52f, kOrbitCos = 0.978f, kOrbitSin = 0.208f;
 constexpr float kTooCloseRadius = 13.72f;
 
-// Moves value toward target by the share of a tick that the time constant gives.
-inline void ease (float& value, float target, float dt, float tau) noexcept
-{
-    value += (target - value) * (1.0f - std::exp (-dt / tau));
-}
-
-inline float smoothstep (float x) noexcept
-{
-    return x * x * (3.0f - 2.0f * x);
-}
 } // namespace
 
 const std::array<VaelSimulation::MoonPath, 4> VaelSimulation::moonPaths { {
@@ -403,8 +394,8 @@ void VaelSimulation::advanceParticles (float dt)
 
 void VaelSimulation::advanceWisps (float dt)
 {
-    const auto e6 = 1.0f - std::exp (-dt / 0.6f);
-    const auto e8 = 1.0f - std::exp (-dt / 0.8f);
+    const auto e6 = easeFactor (dt, 0.6f);
+    const auto e8 = easeFactor (dt, 0.8f);
     const auto t = (float) time;
     const auto pointerDistance = std::hypot (input.pointerX, input.pointerY);
     const auto pointerAngle = std::atan2 (input.pointerY, input.pointerX);
