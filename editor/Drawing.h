@@ -56,6 +56,34 @@ inline const juce::Colour frozenPlume { 0xffbedcff };
 inline const juce::Colour shimmerMote { 0xffffd68c };
 inline const juce::Colour deepMote { 0xff6864ff };
 inline const juce::Colour ghostMote { 0xffd6cdfa };
+
+// The vael view: its sky (the content area's gradient and outline, the dark halo round the vael), the
+// starlight, the note ring's ticks and labels, the moon tooltip's box, the freeze wave, the clipping
+// peak and the bottom row's plate.
+inline const juce::Colour heroSkyCentre { 0xff0d1012 };
+inline const juce::Colour heroSkyEdge { 0xff07080a };
+inline const juce::Colour heroSkyOutline { 0xff1a1d23 };
+inline const juce::Colour vaelBackdrop { 0xff070a14 };
+inline const juce::Colour starCold { 0xffcfdcff };
+inline const juce::Colour starWarm { 0xfffff1e0 };
+inline const juce::Colour starBlue { 0xffb8d0ff };
+inline const juce::Colour starGold { 0xffffe2c4 };
+inline const juce::Colour ringTick { 0xff2c3138 };
+inline const juce::Colour ringTickLit { 0xff4a505a };
+inline const juce::Colour ringLabel { 0xff5a606b }; // a lit cell's while chords are shown, an unlit scale note's
+inline const juce::Colour ringLabelDark { 0xff353a42 }; // an unlit cell's while chords are shown
+inline const juce::Colour ringLabelSounding { 0xff6a707b }; // the base of a glowing cell's while chords are shown
+inline const juce::Colour ringLabelOutside { 0xff3d434c }; // a note outside the scale
+inline const juce::Colour ringLabelHover { 0xffaeb8c2 };
+inline const juce::Colour ringLabelPicked { 0xff9aa1ab };
+inline const juce::Colour ringLabelPickedBright { 0xffe6ebef }; // a picked note's while the ring is hovered
+inline const juce::Colour tooltipFill { 0xc707090e };
+inline const juce::Colour freezeWave { 0xffb4dcff };
+inline const juce::Colour freezeCrest { 0xffcdeaff };
+inline const juce::Colour freezeRim { 0xffa0d2ff };
+inline const juce::Colour freezeSparkle { 0xffdcf0ff };
+inline const juce::Colour meterClip { 0xffff5a5a };
+inline const juce::Colour rowPlate { 0xff0c0d10 };
 } // namespace Colours
 
 /** One line in Inter SemiBold with the given extra kerning, never ellipsised. */

@@ -318,7 +318,7 @@ void Hero::smoothScope (float dt, float massiveValue)
     constexpr int n = UiSnapshot::kScopePoints;
     massive = massiveValue;
     const float x = juce::jlimit (0.0f, 1.0f, (massiveValue - 0.45f) / 0.55f);
-    swell += (x * x * (3.0f - 2.0f * x) * (1.0f - bypassVeil) - swell) * easeFactor (dt, 0.3f);
+    swell += (heroPaint::smoothstep (x) * (1.0f - bypassVeil) - swell) * easeFactor (dt, 0.3f);
 
     float p = 0.0f;
     for (auto point : snapshot.scope)

@@ -270,6 +270,7 @@ private:
     void addLight (juce::Image::BitmapData& pixels, int col, int row, float coverage, juce::Colour colour);
     void paintMoons (juce::Graphics&, juce::Point<float> centre, bool front) const;
     void paintMoon (juce::Graphics&, juce::Point<float> p, float radius, float weight, float shade, juce::Colour colour) const;
+    juce::Colour bodyColour() const; // the simulation's, opaque
     std::array<juce::Colour, 4> moonColours() const;
     void paintNoteRing (juce::Graphics&, juce::Point<float> centre) const;
     void paintMoonTooltip (juce::Graphics&, juce::Point<float> centre) const;

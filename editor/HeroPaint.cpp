@@ -80,10 +80,10 @@ void Hero::ensureBackground (float h)
     drawPanel (g, bounds, 6.0f);
     drawCapsLabel (g, "VAEL", { 14.0f, 9.0f, 200.0f, 20.0f }, juce::Justification::centredLeft);
     const auto content = contentArea (bounds.getWidth(), bounds.getHeight());
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0d1012), kCentreX, 232.0f, juce::Colour (0xff07080a),
+    g.setGradientFill (juce::ColourGradient (Colours::heroSkyCentre, kCentreX, 232.0f, Colours::heroSkyEdge,
                                              kCentreX + content.getWidth() * 0.5f, kCentreY, true));
     g.fillRoundedRectangle (content, 5.0f);
-    g.setColour (juce::Colour (0xff1a1d23));
+    g.setColour (Colours::heroSkyOutline);
     g.drawRoundedRectangle (content.getX() + 0.5f, content.getY() + 0.5f, juce::jmax (0.0f, content.getWidth() - 1.0f),
                             juce::jmax (0.0f, content.getHeight() - 1.0f), 5.0f, 1.0f);
 }
@@ -96,7 +96,7 @@ void Hero::ensureBackdrop (float w)
     backdropImage = vaelBoxImage (w);
     juce::Graphics g (backdropImage);
     g.addTransform (vaelBoxTransform (w));
-    const juce::Colour dark (0xff070a14);
+    const auto dark = Colours::vaelBackdrop;
     juce::ColourGradient gradient (dark.withAlpha (0.24f), kCentreX, kCentreY, dark.withAlpha (0.0f), 837.84f, kCentreY, true);
     gradient.addColour (0.6, dark.withAlpha (0.3f));
     gradient.addColour (0.85, dark.withAlpha (0.2f));
@@ -292,7 +292,7 @@ void Hero::paintFloorGlow (juce::Graphics& g) const
     // A flat pool of the vael's colour under it.
     juce::Graphics::ScopedSaveState state (g);
     g.addTransform (juce::AffineTransform (1.0f, 0.0f, 0.0f, 0.0f, 0.42f, 236.08322f));
-    const juce::Colour body ((juce::uint8) simulation.bodyR, (juce::uint8) simulation.bodyG, (juce::uint8) simulation.bodyB);
+    const auto body = bodyColour();
     g.setGradientFill (juce::ColourGradient (withAlphaOf (body, 0.16f * simulation.slowGlow + 0.06f), kCentreX, 407.04f,
                                              body.withAlpha ((juce::uint8) 0), 732.0f, 407.04f, true));
     g.fillEllipse (536.0f, 309.04f, 196.0f, 196.0f);
@@ -312,10 +312,10 @@ void Hero::paintFreezeWave (juce::Graphics& g, HeroCompositor* direct) const
     if (progress < 1.0f)
     {
         // A ring of light that runs out from the click point.
-        const juce::Colour ice (0x00b4dcff);
+        const auto ice = Colours::freezeWave.withAlpha ((juce::uint8) 0);
         juce::ColourGradient wave (ice, waveOrigin, ice, waveOrigin.translated (juce::jmax (z, 1.0f), 0.0f), true);
-        wave.addColour (0.45, withAlphaOf (juce::Colour (0xffb4dcff), 0.05f));
-        wave.addColour (0.78, withAlphaOf (juce::Colour (0xffcdeaff), 0.18f * (1.0f - progress)));
+        wave.addColour (0.45, withAlphaOf (Colours::freezeWave, 0.05f));
+        wave.addColour (0.78, withAlphaOf (Colours::freezeCrest, 0.18f * (1.0f - progress)));
         g.setGradientFill (wave);
         g.fillEllipse (waveOrigin.x - z, waveOrigin.y - z, 2.0f * z, 2.0f * z);
     }
@@ -337,17 +337,17 @@ void Hero::paintFreezeWave (juce::Graphics& g, HeroCompositor* direct) const
         const auto alpha = alphaOf (0.6f * s * s * f);
         if (alpha == 0)
             continue;
-        g.setColour (juce::Colour (0xffdcf0ff).withAlpha (alpha));
+        g.setColour (Colours::freezeSparkle.withAlpha (alpha));
         g.fillEllipse (p.x - 1.1f, p.y - 1.1f, 2.2f, 2.2f);
     }
 }
 
 void Hero::paintFreezeRim (juce::Graphics& g, float opacity)
 {
-    const juce::Colour rim (0x00a0d2ff);
+    const auto rim = Colours::freezeRim.withAlpha ((juce::uint8) 0);
     juce::ColourGradient rimGradient (rim, kCentreX, kCentreY, rim, kCentreX + kDiscRadius, kCentreY, true);
     rimGradient.addColour (0.75, rim);
-    rimGradient.addColour (0.96, juce::Colour (0x26b4dcff).withMultipliedAlpha (opacity));
+    rimGradient.addColour (0.96, Colours::freezeWave.withAlpha ((juce::uint8) 0x26).withMultipliedAlpha (opacity));
     g.setGradientFill (rimGradient);
     g.fillEllipse (438.0f, 66.0f, 392.0f, 392.0f);
 }
@@ -404,7 +404,7 @@ void Hero::paintMeters (juce::Graphics& g)
             }
             if (hold.level > 0.01f)
             {
-                const auto colour = hold.level > 0.995f ? juce::Colour (0xffff5a5a)
+                const auto colour = hold.level > 0.995f ? Colours::meterClip
                                                         : Colours::accent.interpolatedWith (Colours::white, 0.45f);
                 g.setColour (colour.withAlpha ((juce::uint8) 0xd9));
                 g.fillRect (x - 2.5f, 140.0f + 210.0f * (1.0f - hold.level), 5.0f, 1.2f);
@@ -419,7 +419,7 @@ void Hero::paintMeters (juce::Graphics& g)
 void Hero::paintBottomRow (juce::Graphics& g) const
 {
     const float y = rowTop();
-    g.setColour (juce::Colour (0xff0c0d10).withAlpha (alphaOf (0.86f)));
+    g.setColour (Colours::rowPlate.withAlpha (alphaOf (0.86f)));
     g.fillRoundedRectangle (kRowX, y, kRowCellWidth * kRowCells, kRowHeight, 5.0f);
     g.setColour (Colours::line);
     g.drawRoundedRectangle (kRowX + 0.5f, y + 0.5f, kRowCellWidth * kRowCells - 1.0f, kRowHeight - 1.0f, 5.0f, 1.0f);

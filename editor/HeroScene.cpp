@@ -35,11 +35,6 @@ float distanceToRectangle (float x, float y, juce::Rectangle<float> r)
     return std::sqrt (dx * dx + dy * dy);
 }
 
-juce::Colour bodyColourOf (const VaelSimulation& simulation)
-{
-    return juce::Colour ((juce::uint8) simulation.bodyR, (juce::uint8) simulation.bodyG, (juce::uint8) simulation.bodyB);
-}
-
 int codePoints (const juce::String& s) { return s.length(); }
 } // namespace
 
@@ -83,8 +78,7 @@ bool Hero::updateStarImage (juce::Point<float> c, float s)
                                                  { 336.0f, content.getBottom() - 48.0f, 596.0f, 48.0f } };
     const float h0 = (0.6f * scopePeak + 0.7f) * swell;
     const auto time = (float) simulation.time;
-    const auto body = lightened (bodyColourOf (simulation), 0.7692308f);
-    const juce::Colour cold (0xffcfdcff), warm (0xfffff1e0), blue (0xffb8d0ff), gold (0xffffe2c4);
+    const auto body = lightened (bodyColour(), 0.7692308f);
 
     for (const auto& star : stars)
     {
@@ -115,10 +109,10 @@ bool Hero::updateStarImage (juce::Point<float> c, float s)
         if (alpha < 0.01f)
             continue;
 
-        auto colour = cold.interpolatedWith (warm, 0.6f * star.random)
+        auto colour = Colours::starCold.interpolatedWith (Colours::starWarm, 0.6f * star.random)
                           .interpolatedWith (body, 0.75f * std::exp (-juce::jmax (star.radius - 196.0f, 0.0f) / 107.8f));
         if (star.layer == 3)
-            colour = colour.interpolatedWith (star.random > 0.5f ? blue : gold, 0.5f * (1.0f - tw));
+            colour = colour.interpolatedWith (star.random > 0.5f ? Colours::starBlue : Colours::starGold, 0.5f * (1.0f - tw));
 
         splatStar (pixels, x, y, star.size, colour, alpha, s);
 
@@ -213,9 +207,14 @@ void Hero::splatStar (juce::Image::BitmapData& pixels, float x, float y, float s
         }
 }
 
+juce::Colour Hero::bodyColour() const
+{
+    return juce::Colour ((juce::uint8) simulation.bodyR, (juce::uint8) simulation.bodyG, (juce::uint8) simulation.bodyB);
+}
+
 std::array<juce::Colour, 4> Hero::moonColours() const
 {
-    const auto body = bodyColourOf (simulation);
+    const auto body = bodyColour();
     const juce::Colour own[4] { Colours::echo, Colours::shimmer, Colours::deep, Colours::ghost };
     std::array<juce::Colour, 4> colours;
     for (size_t i = 0; i < 4; ++i)
@@ -315,7 +314,7 @@ void Hero::paintNoteRing (juce::Graphics& g, juce::Point<float> c) const
         const bool isInScale = ((inScale >> k) & 1) != 0;
         const auto pc = pitchClassColour ((k - r + 12) % 12);
 
-        g.setColour (juce::Colour (isLit ? 0xff4a505au : 0xff2c3138u).interpolatedWith (pc, item));
+        g.setColour ((isLit ? Colours::ringTickLit : Colours::ringTick).interpolatedWith (pc, item));
         g.drawLine (c.x + 194.0f * sn, c.y - 194.0f * cs, c.x + 201.0f * sn, c.y - 201.0f * cs, item > 0.05f ? 1.4f : 1.0f);
 
         const juce::Point<float> centre (c.x + kNoteCellRadius * sn, c.y - kNoteCellRadius * cs);
@@ -323,9 +322,9 @@ void Hero::paintNoteRing (juce::Graphics& g, juce::Point<float> c) const
         if (labelsOnly)
         {
             if (item > 0.05f)
-                labelColour = juce::Colour (0xff6a707b).interpolatedWith (pc.interpolatedWith (Colours::white, 0.35f), item);
+                labelColour = Colours::ringLabelSounding.interpolatedWith (pc.interpolatedWith (Colours::white, 0.35f), item);
             else
-                labelColour = juce::Colour (isLit ? 0xff5a606bu : 0xff353a42u);
+                labelColour = isLit ? Colours::ringLabel : Colours::ringLabelDark;
         }
         else
         {
@@ -341,7 +340,7 @@ void Hero::paintNoteRing (juce::Graphics& g, juce::Point<float> c) const
                     g.fillPath (texts.dashedCells[(size_t) k],
                                 juce::AffineTransform::translation (c - juce::Point<float> (kCentreX, kCentreY)));
                 }
-                labelColour = juce::Colour (isInScale ? 0xff5a606bu : 0xff3d434cu).interpolatedWith (juce::Colour (0xffaeb8c2), hv);
+                labelColour = (isInScale ? Colours::ringLabel : Colours::ringLabelOutside).interpolatedWith (Colours::ringLabelHover, hv);
             }
             else
             {
@@ -356,8 +355,8 @@ void Hero::paintNoteRing (juce::Graphics& g, juce::Point<float> c) const
                 g.fillEllipse (centre.x - 9.0f, centre.y - 9.0f, 18.0f, 18.0f);
                 g.setColour (withAlphaOf (pc, (0.25f * juce::jmax (item, hv) + 0.75f) * v));
                 g.drawEllipse (circle, 0.3f * hv + 1.2f);
-                labelColour = juce::Colour (0xff9aa1ab)
-                                  .interpolatedWith (juce::Colour (0xffe6ebef), rh)
+                labelColour = Colours::ringLabelPicked
+                                  .interpolatedWith (Colours::ringLabelPickedBright, rh)
                                   .interpolatedWith (Colours::white, juce::jmax (item, hv));
             }
         }
@@ -402,7 +401,7 @@ void Hero::paintMoonTooltip (juce::Graphics& g, juce::Point<float> c) const
     // Near the right edge the tooltip flips to the moon's left.
     const float x = (float) getWidth() - 70.0f > p.x + d + 12.0f + boxWidth ? p.x + d + 10.0f : p.x - d - 10.0f - boxWidth;
     const juce::Rectangle<float> box (x, p.y - 11.0f, boxWidth, 22.0f);
-    g.setColour (juce::Colour (0xc707090e));
+    g.setColour (Colours::tooltipFill);
     g.fillRoundedRectangle (box, 11.0f);
     g.setColour (k.withAlpha ((juce::uint8) 0x59));
     g.drawRoundedRectangle (box.reduced (0.5f), 11.0f, 1.0f);

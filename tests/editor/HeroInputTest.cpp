@@ -1,6 +1,8 @@
 // The vael view's mouse input: note cells, the bottom row, freeze clicks, moon hover, drags and resets.
 #include "HeroTest.h"
 
+#include "family/InfoStrip.h"
+
 #include <gtest/gtest.h>
 
 using namespace hero_testing;
@@ -201,4 +203,35 @@ TEST_F (HeroInput, NoteClicksWaitForAFoundKeyWhileAutomatic)
     EXPECT_EQ (plainOf (*processor, "keyRoot"), 2.0f);
     EXPECT_EQ (plainOf (*processor, "keyScale"), 2.0f);
     EXPECT_EQ (processor->customScaleMask (2), 0x5ad & ~(1 << 2));
+}
+
+TEST_F (HeroInput, EachFrameRetestsTheHoveredMoonUnlessOneIsPressed)
+{
+    // No real pointer lies over a view that is on no screen: a frame finds no moon under it.
+    showEchoMoon();
+    hero->mouseMove (mouseAt (*hero, echoCentre));
+    ASSERT_EQ (processor->hoveredMoon.load(), 0);
+    hero->update (0.03f);
+    EXPECT_EQ (hero->getHoveredMoon(), -1);
+    EXPECT_EQ (processor->hoveredMoon.load(), -1);
+
+    // A press owns its moon until the release.
+    hero->mouseDown (mouseAt (*hero, echoCentre));
+    hero->update (0.03f);
+    EXPECT_EQ (processor->hoveredMoon.load(), 0);
+    hero->mouseUp (mouseAt (*hero, echoCentre));
+    EXPECT_TRUE (gestures.balanced());
+}
+
+TEST_F (HeroInput, NoteCellsExplainThemselvesUnderTheMouse)
+{
+    hero->setBounds (0, 0, VaelUI::Hero::kWidth, VaelUI::Hero::kHeight);
+    for (int k : { 0, 5, 11 })
+    {
+        auto* target = tovu::findHelpTarget (*hero, VaelUI::Hero::noteCellCentre (k).toInt());
+        ASSERT_NE (target, nullptr) << "cell " << k;
+        EXPECT_EQ (target->getProperties()["tovuHelpName"].toString(), "Note");
+        EXPECT_EQ (target->getProperties()["tovuHelpDescription"].toString(),
+                   "Click to switch this note's bloom on or off. ALL ON puts the key back.");
+    }
 }

@@ -216,3 +216,31 @@ TEST (HeroPicture, StarsKeepClearOfTheTexts)
         }
     EXPECT_GT (litOutside, 2000);
 }
+
+TEST (HeroPicture, MovingToADenserScreenRebuildsTheCachedPicturesThere)
+{
+    // One view painted at scale 1 first, one only ever at scale 2: at scale 2 they must look alike, down to
+    // the cached panel with its "VAEL" label, which a stretched scale-1 cache would show blocky.
+    auto processorA = makeProcessor(), processorB = makeProcessor();
+    VaelUI::Hero moved (*processorA), born (*processorB);
+    for (auto* processor : { processorA.get(), processorB.get() })
+        setUpScene (*processor, Scene::silent);
+    for (int tick = 0; tick < 30; ++tick)
+    {
+        publish (*processorA, Scene::silent, tick);
+        moved.update (1.0f / 30.0f);
+        publish (*processorB, Scene::silent, tick);
+        born.update (1.0f / 30.0f);
+    }
+    moved.createComponentSnapshot (moved.getLocalBounds(), true, 1.0f);
+    const auto a = moved.createComponentSnapshot (moved.getLocalBounds(), true, 2.0f);
+    const auto b = born.createComponentSnapshot (born.getLocalBounds(), true, 2.0f);
+    const juce::Rectangle<int> top (0, 0, a.getWidth(), 80);
+    EXPECT_GE (shareAlike (a.getClippedImage (top), b.getClippedImage (top), 2), 0.999);
+    EXPECT_GE (shareAlike (a, b, 2), 0.999);
+}
+
+TEST (HeroPicture, ChordsTakeTheCirclesOffTheNoteCells)
+{
+    EXPECT_GT (ringPixelsChangedByChords(), 500);
+}

@@ -213,4 +213,26 @@ struct ScaledHost : juce::Component
 
     juce::Component content;
 };
+// Pixels of the note ring that differ between two views alike but for the chords switch: the full
+// edition draws its cells' circles only without chords, the Pedal edition never.
+inline int ringPixelsChangedByChords()
+{
+    auto plainProcessor = makeProcessor(), chordsProcessor = makeProcessor();
+    setPlain (*chordsProcessor, "chords", 1.0f);
+    VaelUI::Hero plainView (*plainProcessor), chordsView (*chordsProcessor);
+    for (int tick = 0; tick < 20; ++tick)
+    {
+        publish (*plainProcessor, Scene::silent, tick);
+        plainView.update (1.0f / 30.0f);
+        publish (*chordsProcessor, Scene::silent, tick);
+        chordsView.update (1.0f / 30.0f);
+    }
+    const auto a = plainView.createComponentSnapshot (plainView.getLocalBounds());
+    const auto b = chordsView.createComponentSnapshot (chordsView.getLocalBounds());
+    int changed = 0;
+    for (int y = 262 - 230; y < 262 + 230; ++y)
+        for (int x = 634 - 230; x < 634 + 230; ++x)
+            changed += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return changed;
+}
 } // namespace hero_testing

@@ -32,3 +32,8 @@ TEST (HeroPedal, NoteCellsAreNeitherHitNorHelped)
     hero.mouseUp (mouseAt (hero, { 344.0f + 2 * 116.0f + 20.0f, 500.0f }));
     EXPECT_EQ (plainOf (*processor, "deepOn"), 1.0f - before);
 }
+
+TEST (HeroPedal, NoteCellsNeverShowACircle)
+{
+    EXPECT_EQ (ringPixelsChangedByChords(), 0);
+}
