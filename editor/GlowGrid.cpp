@@ -51,28 +51,20 @@ void addRow (float* __restrict r, float* __restrict g, float* __restrict b, cons
     auto dx = _mm_add_ps (_mm_set1_ps (dx0), _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f));
     auto lane = _mm_setr_epi32 (0, 1, 2, 3);
     const auto laneStep = _mm_set1_epi32 (4), vinside = _mm_set1_epi32 (inside);
-    const auto add = [&] (int at, __m128 fall)
+    for (; i + 4 <= count; i += 4, dx = _mm_add_ps (dx, step), lane = _mm_add_epi32 (lane, laneStep))
     {
+        // The distance as d2 / sqrt (d2) from the fast reciprocal square root: 12 bits are more than an
+        // 8-bit picture needs, and it is several times quicker than a full square root.
+        const auto d2 = _mm_max_ps (_mm_add_ps (_mm_mul_ps (dx, dx), vdy2), tiny);
+        const auto d = _mm_mul_ps (_mm_mul_ps (d2, _mm_rsqrt_ps (d2)), vinverse);
+        const auto fall = _mm_and_ps (_mm_max_ps (_mm_sub_ps (one, d), zero), _mm_castsi128_ps (_mm_cmplt_epi32 (lane, vinside)));
         auto weight = _mm_mul_ps (fall, fall);
         if (mask != nullptr)
-            weight = _mm_mul_ps (weight, _mm_loadu_ps (mask + at));
-        _mm_storeu_ps (r + at, _mm_add_ps (_mm_loadu_ps (r + at), _mm_mul_ps (weight, vr)));
-        _mm_storeu_ps (g + at, _mm_add_ps (_mm_loadu_ps (g + at), _mm_mul_ps (weight, vg)));
-        _mm_storeu_ps (b + at, _mm_add_ps (_mm_loadu_ps (b + at), _mm_mul_ps (weight, vb)));
-    };
-    // The distance as d2 / sqrt (d2) from the fast reciprocal square root: 12 bits are more than an
-    // 8-bit picture needs, and it is several times quicker than a full square root.
-    const auto fallAt = [&] (__m128 x)
-    {
-        const auto d2 = _mm_max_ps (_mm_add_ps (_mm_mul_ps (x, x), vdy2), tiny);
-        const auto d = _mm_mul_ps (_mm_mul_ps (d2, _mm_rsqrt_ps (d2)), vinverse);
-        return _mm_max_ps (_mm_sub_ps (one, d), zero);
-    };
-    // Groups wholly inside the disc's span, then the last one with the cells past it masked out.
-    for (; i + 4 <= std::min (count, inside); i += 4, dx = _mm_add_ps (dx, step), lane = _mm_add_epi32 (lane, laneStep))
-        add (i, fallAt (dx));
-    for (; i + 4 <= count; i += 4, dx = _mm_add_ps (dx, step), lane = _mm_add_epi32 (lane, laneStep))
-        add (i, _mm_and_ps (fallAt (dx), _mm_castsi128_ps (_mm_cmplt_epi32 (lane, vinside))));
+            weight = _mm_mul_ps (weight, _mm_loadu_ps (mask + i));
+        _mm_storeu_ps (r + i, _mm_add_ps (_mm_loadu_ps (r + i), _mm_mul_ps (weight, vr)));
+        _mm_storeu_ps (g + i, _mm_add_ps (_mm_loadu_ps (g + i), _mm_mul_ps (weight, vg)));
+        _mm_storeu_ps (b + i, _mm_add_ps (_mm_loadu_ps (b + i), _mm_mul_ps (weight, vb)));
+    }
     for (; i < std::min (count, inside); ++i)
     {
         const auto dx1 = dx0 + (float) i;
