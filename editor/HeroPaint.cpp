@@ -488,11 +488,12 @@ void Hero::paintOverlay (juce::Graphics& g, HeroCompositor* direct)
     if (withFrontMoons)
         paintMoons (g, centre, true);
     paintNoteRing (g, centre);
-    paintMoonTooltip (g, centre);
     paintFreezeWave (g, direct);
     paintStatus (g);
     paintMeters (g);
     paintBottomRow (g);
+    // Over the meters, which a moon near the right edge passes behind: a tooltip is read whole.
+    paintMoonTooltip (g, centre);
     paintVeil (g, direct);
 }
 

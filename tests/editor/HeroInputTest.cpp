@@ -235,3 +235,18 @@ TEST_F (HeroInput, NoteCellsExplainThemselvesUnderTheMouse)
                    "Click to switch this note's bloom on or off. ALL ON puts the key back.");
     }
 }
+
+TEST_F (HeroInput, ANoteOutsideTheScaleJoinsThePicksAndLeavesTheScaleWhole)
+{
+    setPlain (*processor, "keyRoot", 9.0f); // A major
+    setPlain (*processor, "keyScale", 1.0f);
+    hero->update (0.03f);
+    const int c = 0; // a minor third above A, outside the scale
+
+    click (VaelUI::Hero::noteCellCentre (c));
+    EXPECT_EQ (processor->customScaleMask (1), 0xab5 | (1 << 3));
+    hero->update (0.03f);
+    click (VaelUI::Hero::noteCellCentre (c));
+    EXPECT_EQ (processor->customScaleMask (1), -1);
+    EXPECT_TRUE (gestures.balanced());
+}

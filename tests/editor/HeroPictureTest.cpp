@@ -180,6 +180,7 @@ TEST (HeroPicture, MoonTooltipFlipsToTheLeftNearTheRightEdge)
         hero.mouseMove (mouseAt (hero, p));
         ASSERT_EQ (hero.getHoveredMoon(), c.moon);
         const auto hovered = hero.createComponentSnapshot (hero.getLocalBounds());
+        savePicture (hovered, "hero-tooltip-moon" + juce::String (c.moon));
 
         const auto right = juce::Rectangle<float> (p.x + d + 14.0f, p.y - 6.0f, 40.0f, 12.0f).toNearestInt();
         const auto left = juce::Rectangle<float> (p.x - d - 54.0f, p.y - 6.0f, 40.0f, 12.0f).toNearestInt();
