@@ -81,6 +81,8 @@ void addRow (float* __restrict r, float* __restrict g, float* __restrict b, cons
 // Returns whether any cell had light.
 // room as for addRow: cells outside every dirty span hold no light and show none, so running on over them
 // rewrites them as they are.
+// fading: keep is above 0 (a grid cleared every frame just zeroes its light).
+template <bool fading>
 bool resolveRun (float* __restrict r, float* __restrict g, float* __restrict b, uint32_t* __restrict out, int count,
                  int room, uint32_t firstHash, float keep) noexcept
 {
@@ -109,8 +111,16 @@ bool resolveRun (float* __restrict r, float* __restrict g, float* __restrict b, 
     };
     const auto fade = [&] (float* p, __m128 c)
     {
-        const auto f = _mm_mul_ps (c, vkeep);
-        _mm_storeu_ps (p, _mm_and_ps (_mm_cmpge_ps (f, dark), f));
+        if constexpr (fading)
+        {
+            const auto f = _mm_mul_ps (c, vkeep);
+            _mm_storeu_ps (p, _mm_and_ps (_mm_cmpge_ps (f, dark), f));
+        }
+        else
+        {
+            juce::ignoreUnused (c);
+            _mm_storeu_ps (p, zero);
+        }
     };
 
     for (; i + 4 <= count; i += 4, hash = _mm_add_epi32 (hash, hashStep))
@@ -346,8 +356,9 @@ void GlowGrid::resolve() noexcept
             const auto flush = [&]
             {
                 if (runLast >= runFirst)
-                    anyLit = resolveRun (r + runFirst, g + runFirst, b + runFirst, out + runFirst, runLast - runFirst + 1,
-                                         width - runFirst, rowHash + (uint32_t) runFirst * kHashColumn, keep)
+                    anyLit = (keep > 0.0f ? resolveRun<true> : resolveRun<false>) (
+                                 r + runFirst, g + runFirst, b + runFirst, out + runFirst, runLast - runFirst + 1,
+                                 width - runFirst, rowHash + (uint32_t) runFirst * kHashColumn, keep)
                              || anyLit;
             };
             for (int tile = 0; tile < tilesAcross; ++tile)
