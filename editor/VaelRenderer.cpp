@@ -1,6 +1,8 @@
 // Draws the vael simulation into its seven glow grids: halo, body, trails, sparks, marks, front and back.
 #include "VaelSimulation.h"
 
+#include "Easing.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,11 +25,6 @@ constexpr float kTrailPersistence = 0.8f;
 constexpr int kWispPoints = 281;
 constexpr int kEchoRingSplats = 72, kMoonRingSplats = 40;
 constexpr float kPeakMarkerRadius = 186.2f;
-
-inline float smoothstep (float x) noexcept
-{
-    return x * x * (3.0f - 2.0f * x);
-}
 
 // The angle of a pitch class on the note ring: C at twelve o'clock, then clockwise.
 inline float notePosition (int pitchClass, float radius, float& y) noexcept
