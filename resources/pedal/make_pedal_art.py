@@ -175,7 +175,7 @@ def shade(n, albedo, mirror, shine=40.0, ambient=0.28, position=None):
     hv = hv / np.linalg.norm(hv)
     ndh = np.clip(nx * hv[0] + ny * hv[1] + nz * hv[2], 0, 1)
     diffuse = ambient + (1 - ambient) * ndl
-    spec = ndh ** shine
+    specular = ndh ** shine
     if position is None:
         vx = vy = 0.0
         vz = 1.0
@@ -186,7 +186,7 @@ def shade(n, albedo, mirror, shine=40.0, ambient=0.28, position=None):
     rx, ry, rz = 2 * ndv * nx - vx, 2 * ndv * ny - vy, 2 * ndv * nz - vz
     env = studio(rx, ry, rz)
     albedo = np.asarray(albedo, dtype=np.float64)
-    out = albedo * (diffuse * (1 - mirror) + env * mirror)[..., None] + (spec * 0.55)[..., None]
+    out = albedo * (diffuse * (1 - mirror) + env * mirror)[..., None] + (specular * 0.55)[..., None]
     return np.clip(out, 0, 1)
 
 
