@@ -232,10 +232,13 @@ void checkEditorWindow (juce::AudioPluginInstance& plugin, const juce::File& art
     checkEqual (editor->getWidth(), width, "editor width");
     checkEqual (editor->getHeight(), height, "editor height");
 
-    juce::DocumentWindow window (context, juce::Colours::black, 0, true);
+    // The window goes on the desktop only once it has the editor's size: made at its first size, the window
+    // manager's late answer to that size can reach the editor after it and shrink it to its smallest.
+    juce::DocumentWindow window (context, juce::Colours::black, 0, false);
     window.setUsingNativeTitleBar (true);
     window.setContentNonOwned (editor.get(), true);
     window.setTopLeftPosition (40, 40);
+    window.addToDesktop();
     window.setVisible (true);
     pump (3000);
 
