@@ -22,7 +22,6 @@ constexpr float kInputCeiling = 1000.0f;
 // neither can poison the recursive states.
 float boundedInput (float x) noexcept { return std::isfinite (x) ? std::clamp (x, -kInputCeiling, kInputCeiling) : 0.0f; }
 
-
 // True when some sample is an infinity or a NaN (all exponent bits set); a branch-free scan.
 bool holdsNonFinite (const float* samples, int numSamples) noexcept
 {
