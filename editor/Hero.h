@@ -207,6 +207,21 @@ private:
         bool drawn = false;
     };
 
+    // A soft layer drawn once and shown again while its look stays the same to the eye: it follows its
+    // subject's centre and size by where the compositor places it, and its alpha by a scaled copy.
+    struct CachedSoftLayer
+    {
+        SoftLayer master; // drawn at the reference alpha
+        juce::Image shown; // the master's pixels at this frame's share of that alpha
+        int shownOpacity = -1; // of shown, in 256ths
+        juce::Point<float> centre; // what the master was drawn for
+        float size = 0.0f, alpha = 0.0f;
+        juce::Colour colour;
+        bool valid = false;
+        juce::Rectangle<float> whole, area; // this frame's place of the image and of its drawn part
+        bool visible = false;
+    };
+
     struct CompositorCaches
     {
         HeroCompositor compositor;
@@ -215,9 +230,9 @@ private:
         juce::Point<int> backdropAt, glossAt;
         juce::Image rim; // the settled freeze rim, clipped to the disc
         juce::Point<int> rimAt;
-        std::array<SoftLayer, 4> moons;
+        std::array<CachedSoftLayer, 4> moons;
         std::array<bool, 4> moonInFront {};
-        SoftLayer floor;
+        CachedSoftLayer floor;
         // What the caches above were built for: rebuilt when the zoom, render scale or device offset change.
         float builtScale = 0.0f;
         juce::Point<float> builtOffset;
@@ -270,6 +285,8 @@ private:
     void addLight (juce::Image::BitmapData& pixels, int col, int row, float coverage, juce::Colour colour);
     void paintMoons (juce::Graphics&, juce::Point<float> centre, bool front) const;
     void paintMoon (juce::Graphics&, juce::Point<float> p, float radius, float weight, float shade, juce::Colour colour) const;
+    float moonStrength (float weight, float shade) const;
+    static void paintMoonShape (juce::Graphics&, juce::Point<float> p, float radius, float strength, juce::Colour colour);
     juce::Colour bodyColour() const; // the simulation's, opaque
     std::array<juce::Colour, 4> moonColours() const;
     void paintNoteRing (juce::Graphics&, juce::Point<float> centre) const;
@@ -290,6 +307,8 @@ private:
     const StatusTexts& shownTexts() const;
     void makeFonts();
     void paintFloorGlow (juce::Graphics&) const;
+    float floorGlowAlpha() const;
+    static void paintFloorGlowShape (juce::Graphics&, juce::Colour colour, float alpha);
     void paintFreezeWave (juce::Graphics&, HeroCompositor* direct) const;
     static void paintFreezeRim (juce::Graphics&, float opacity);
     void paintStatus (juce::Graphics&) const;
@@ -304,6 +323,10 @@ private:
     void rebuildCompositorCaches (float frameScale, juce::Point<float> offset, int renderScale);
     static juce::Graphics* beginSoftLayer (SoftLayer& layer, juce::Rectangle<float> designArea, float scale);
     static void addSoftLayer (HeroCompositor& compositor, const SoftLayer& layer);
+    template <typename Paint>
+    static void placeCachedLayer (CachedSoftLayer& layer, juce::Point<float> centre, float size, float alpha,
+                                  juce::Colour colour, juce::Rectangle<float> designArea, float scale, Paint&& paint);
+    static void addCachedLayer (HeroCompositor& compositor, const CachedSoftLayer& layer);
     juce::Point<float> deviceOrigin (float deviceScale) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Hero)

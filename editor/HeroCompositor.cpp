@@ -564,16 +564,42 @@ void HeroCompositor::compose()
 void HeroCompositor::veil (juce::Rectangle<int> frameArea, juce::Colour colour)
 {
     frameArea = frameArea.getIntersection (frame.getBounds());
+    if (frameArea.isEmpty())
+        return;
     const auto premultiplied = colour.getPixelARGB();
     const uint32_t inverse = 0x100u - premultiplied.getAlpha();
     const uint8_t add[3] { premultiplied.getBlue(), premultiplied.getGreen(), premultiplied.getRed() };
     const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
+    const int bytes = frameArea.getWidth() * 3;
+#if VAEL_COMPOSITOR_SSE2
+    // Every channel is scaled alike; only the added colour follows the three-byte pixels, so 48 bytes
+    // (three registers) hold a whole number of pixels.
+    alignas (16) uint8_t pattern[48];
+    for (int i = 0; i < 48; ++i)
+        pattern[i] = add[i % 3];
+    const __m128i adds[3] { _mm_load_si128 (reinterpret_cast<const __m128i*> (pattern)),
+                            _mm_load_si128 (reinterpret_cast<const __m128i*> (pattern + 16)),
+                            _mm_load_si128 (reinterpret_cast<const __m128i*> (pattern + 32)) };
+    const __m128i scale = _mm_set1_epi16 ((short) inverse);
+    const __m128i zero = _mm_setzero_si128();
+#endif
     for (int y = frameArea.getY(); y < frameArea.getBottom(); ++y)
     {
         auto* p = pixels.getPixelPointer (frameArea.getX(), y);
-        for (int x = 0; x < frameArea.getWidth(); ++x, p += 3)
-            for (int c = 0; c < 3; ++c)
-                p[c] = (uint8_t) juce::jmin (255u, add[c] + ((p[c] * inverse) >> 8));
+        int i = 0;
+#if VAEL_COMPOSITOR_SSE2
+        for (; i + 48 <= bytes; i += 48)
+            for (int k = 0; k < 3; ++k)
+            {
+                auto* at = reinterpret_cast<__m128i*> (p + i + 16 * k);
+                const __m128i v = _mm_loadu_si128 (at);
+                const __m128i lo = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (v, zero), scale), 8);
+                const __m128i hi = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (v, zero), scale), 8);
+                _mm_storeu_si128 (at, _mm_adds_epu8 (_mm_packus_epi16 (lo, hi), adds[k]));
+            }
+#endif
+        for (; i < bytes; ++i)
+            p[i] = (uint8_t) juce::jmin (255u, add[i % 3] + ((p[i] * inverse) >> 8));
     }
 }
 
@@ -611,6 +637,39 @@ void HeroCompositor::blendOnto (const juce::Image& image, juce::Point<int> frame
             for (int c = 0; c < 3; ++c)
                 out[c] = (uint8_t) juce::jmin (255u, ((p >> (8 * c)) & 0xffu) + ((out[c] * inverse) >> 8));
         }
+    }
+}
+
+void HeroCompositor::copyWithOpacity (const juce::Image& source, juce::Image& target, juce::Rectangle<int> area, int opacity)
+{
+    area = area.getIntersection (source.getBounds()).getIntersection (target.getBounds());
+    if (area.isEmpty() || source.getFormat() != juce::Image::ARGB || target.getFormat() != juce::Image::ARGB)
+        return;
+    opacity = juce::jlimit (0, 256, opacity);
+    const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData out (target, juce::Image::BitmapData::writeOnly);
+    const int count = area.getWidth() * 4;
+#if VAEL_COMPOSITOR_SSE2
+    const __m128i scaleBy = _mm_set1_epi16 ((short) opacity);
+    const __m128i half = _mm_set1_epi16 (128);
+    const __m128i zero = _mm_setzero_si128();
+#endif
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        const auto* from = in.getPixelPointer (area.getX(), y);
+        auto* to = out.getPixelPointer (area.getX(), y);
+        int i = 0;
+#if VAEL_COMPOSITOR_SSE2
+        for (; i + 16 <= count; i += 16)
+        {
+            const __m128i v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (from + i));
+            const __m128i lo = _mm_srli_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (v, zero), scaleBy), half), 8);
+            const __m128i hi = _mm_srli_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (v, zero), scaleBy), half), 8);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (to + i), _mm_packus_epi16 (lo, hi));
+        }
+#endif
+        for (; i < count; ++i)
+            to[i] = (uint8_t) ((from[i] * opacity + 128) >> 8);
     }
 }
 } // namespace VaelUI

@@ -65,6 +65,10 @@ public:
     /** Blends an image with alpha, already at frame resolution, over the frame at a frame position. */
     void blendOnto (const juce::Image& image, juce::Point<int> framePosition);
 
+    /** Copies an area of a premultiplied ARGB image into another of the same size, every channel scaled
+        by opacity / 256 (0..256). */
+    static void copyWithOpacity (const juce::Image& source, juce::Image& target, juce::Rectangle<int> area, int opacity);
+
 
 
 private:

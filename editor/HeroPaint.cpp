@@ -287,13 +287,16 @@ void Hero::paintKeyLine (juce::Graphics& g, juce::Rectangle<int> bounds) const
     texts.keyLineLayout.draw (g, area);
 }
 
-void Hero::paintFloorGlow (juce::Graphics& g) const
+void Hero::paintFloorGlow (juce::Graphics& g) const { paintFloorGlowShape (g, bodyColour(), floorGlowAlpha()); }
+
+float Hero::floorGlowAlpha() const { return 0.16f * simulation.slowGlow + 0.06f; }
+
+void Hero::paintFloorGlowShape (juce::Graphics& g, juce::Colour body, float alpha)
 {
     // A flat pool of the vael's colour under it.
     juce::Graphics::ScopedSaveState state (g);
     g.addTransform (juce::AffineTransform (1.0f, 0.0f, 0.0f, 0.0f, 0.42f, 236.08322f));
-    const auto body = bodyColour();
-    g.setGradientFill (juce::ColourGradient (withAlphaOf (body, 0.16f * simulation.slowGlow + 0.06f), kCentreX, 407.04f,
+    g.setGradientFill (juce::ColourGradient (withAlphaOf (body, alpha), kCentreX, 407.04f,
                                              body.withAlpha ((juce::uint8) 0), 732.0f, 407.04f, true));
     g.fillEllipse (536.0f, 309.04f, 196.0f, 196.0f);
 }
@@ -619,6 +622,74 @@ juce::Graphics* Hero::beginSoftLayer (SoftLayer& layer, juce::Rectangle<float> d
     return &g;
 }
 
+template <typename Paint>
+void Hero::placeCachedLayer (CachedSoftLayer& layer, juce::Point<float> centre, float size, float alpha, juce::Colour colour,
+                             juce::Rectangle<float> designArea, float scale, Paint&& paint)
+{
+    layer.visible = false;
+    if (designArea.isEmpty() || size <= 0.0f || alpha <= 0.0f)
+        return;
+
+    // Redrawn only when the look has moved further than the eye can tell: a colour channel by more than
+    // 2 (the layer's light is faint, so that is well under one step of the picture), the size beyond what
+    // stretching the drawn picture hides, the alpha beyond the master's room.
+    auto near = [] (juce::Colour a, juce::Colour b) {
+        return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2
+               && std::abs (a.getBlue() - b.getBlue()) <= 2;
+    };
+    const bool fits = layer.valid && layer.master.scale == scale && std::abs (size / layer.size - 1.0f) <= 0.04f
+                      && alpha <= layer.alpha && alpha >= 0.7f * layer.alpha && near (colour, layer.colour);
+    if (! fits)
+    {
+        // The master gets room above this alpha, so that it serves while the alpha rises or falls a little.
+        layer.centre = centre;
+        layer.size = size;
+        layer.alpha = alpha / 0.85f;
+        layer.colour = colour;
+        layer.shownOpacity = -1;
+        layer.valid = false;
+        if (layer.shown.isValid() && ! layer.master.usedPixels.isEmpty())
+            layer.shown.clear (layer.master.usedPixels);
+        if (auto* g = beginSoftLayer (layer.master, designArea, scale))
+        {
+            paint (*g, layer.alpha);
+            g->restoreState();
+            layer.valid = true;
+        }
+        if (! layer.valid)
+            return;
+        const auto& image = layer.master.image;
+        if (! layer.shown.isValid() || layer.shown.getBounds() != image.getBounds())
+            layer.shown = juce::Image (juce::Image::ARGB, image.getWidth(), image.getHeight(), true, juce::SoftwareImageType());
+    }
+
+    const int opacity = juce::jlimit (0, 256, juce::roundToInt (alpha / layer.alpha * 256.0f));
+    if (opacity != layer.shownOpacity)
+    {
+        HeroCompositor::copyWithOpacity (layer.master.image, layer.shown, layer.master.usedPixels, opacity);
+        layer.shownOpacity = opacity;
+    }
+
+    // The drawn picture, moved to the centre and stretched to the size of this frame.
+    const float stretchBy = size / layer.size;
+    auto place = [&] (juce::Rectangle<float> r) {
+        return juce::Rectangle<float> (centre.x + (r.getX() - layer.centre.x) * stretchBy,
+                                       centre.y + (r.getY() - layer.centre.y) * stretchBy, r.getWidth() * stretchBy,
+                                       r.getHeight() * stretchBy);
+    };
+    const auto& master = layer.master;
+    layer.area = place (master.area);
+    layer.whole = place ({ master.area.getX(), master.area.getY(), (float) master.image.getWidth() / master.scale,
+                           (float) master.image.getHeight() / master.scale });
+    layer.visible = true;
+}
+
+void Hero::addCachedLayer (HeroCompositor& compositor, const CachedSoftLayer& layer)
+{
+    if (layer.visible)
+        compositor.addBilinear (layer.shown, layer.whole, layer.area);
+}
+
 void Hero::addSoftLayer (HeroCompositor& compositor, const SoftLayer& layer)
 {
     if (! layer.drawn)
@@ -675,17 +746,16 @@ void Hero::paintComposited (juce::Graphics& g)
         const auto area = moon.weight >= 0.005f ? juce::Rectangle<float> (p.x - reach, p.y - reach, 2.0f * reach, 2.0f * reach)
                                                 : juce::Rectangle<float>();
         caches.moonInFront[(size_t) i] = moon.depth >= 0.0f;
-        if (auto* layer = beginSoftLayer (caches.moons[(size_t) i], area, softScale))
-        {
-            paintMoon (*layer, p, moon.radius, moon.weight, 0.5f * moon.depth + 0.5f, colours[(size_t) i]);
-            layer->restoreState();
-        }
+        const auto colour = colours[(size_t) i];
+        const float strength = moon.weight >= 0.005f ? moonStrength (moon.weight, 0.5f * moon.depth + 0.5f) : 0.0f;
+        placeCachedLayer (caches.moons[(size_t) i], p, moon.radius, strength, colour, area, softScale,
+                          [&] (juce::Graphics& layer, float drawnStrength) {
+                              paintMoonShape (layer, p, moon.radius, drawnStrength, colour);
+                          });
     }
-    if (auto* layer = beginSoftLayer (caches.floor, kFloorBox, softScale))
-    {
-        paintFloorGlow (*layer);
-        layer->restoreState();
-    }
+    const auto body = bodyColour();
+    placeCachedLayer (caches.floor, { kCentreX, 407.04f }, 1.0f, floorGlowAlpha(), body, kFloorBox, softScale,
+                      [body] (juce::Graphics& layer, float alpha) { paintFloorGlowShape (layer, body, alpha); });
     const double afterLayers = millisecondsNow();
 
     compositor.begin (caches.base, sceneClip().toFloat());
@@ -711,7 +781,7 @@ void Hero::paintComposited (juce::Graphics& g)
     auto addMoons = [&compositor, this] (bool front) {
         for (size_t i = 0; i < caches.moons.size(); ++i)
             if (caches.moonInFront[i] == front)
-                addSoftLayer (compositor, caches.moons[i]);
+                addCachedLayer (compositor, caches.moons[i]);
     };
     addGrid (0);
     addGrid (6);
@@ -720,7 +790,7 @@ void Hero::paintComposited (juce::Graphics& g)
     addGrid (1);
     addGrid (2);
     addGrid (3);
-    addSoftLayer (compositor, caches.floor);
+    addCachedLayer (compositor, caches.floor);
     compositor.addFrameImage (caches.gloss, caches.glossAt, caches.gloss.getBounds());
     addGrid (4);
     addGrid (5);
