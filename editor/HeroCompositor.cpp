@@ -118,6 +118,21 @@ inline void blendRun (uint32_t* destination, const uint32_t* source, int count) 
 inline void storeRow (const uint32_t* in, uint8_t* out, int count) noexcept
 {
     int i = 0;
+#if VAEL_COMPOSITOR_SSE2
+    // Two pixels to six bytes in each 64-bit lane, the upper lane's six moved down beside the lower's;
+    // each 16-byte store runs four bytes past its twelve, which the next store (or the scalar tail)
+    // writes over.
+    const __m128i lowThree = _mm_set1_epi64x (0xffffff);
+    const __m128i nextThree = _mm_set1_epi64x (0xffffff000000ll);
+    const __m128i lowLane = _mm_set_epi64x (0, -1);
+    for (; i + 6 <= count; i += 4, out += 12)
+    {
+        const __m128i p = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (in + i));
+        const __m128i six = _mm_or_si128 (_mm_and_si128 (p, lowThree), _mm_and_si128 (_mm_srli_epi64 (p, 8), nextThree));
+        const __m128i packed = _mm_or_si128 (_mm_and_si128 (six, lowLane), _mm_srli_si128 (_mm_andnot_si128 (lowLane, six), 2));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out), packed);
+    }
+#endif
     for (; i + 4 <= count; i += 4, out += 12)
     {
         const uint32_t p0 = in[i], p1 = in[i + 1], p2 = in[i + 2], p3 = in[i + 3];
