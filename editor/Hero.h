@@ -214,6 +214,7 @@ private:
         juce::Image backdrop, gloss; // at frame resolution, with their frame positions
         juce::Point<int> backdropAt, glossAt;
         juce::Image rim; // the settled freeze rim, clipped to the disc
+        juce::Image bodyTrails; // the trails over the body, cell by cell
         juce::Point<int> rimAt;
         std::array<SoftLayer, 4> moons;
         std::array<bool, 4> moonInFront {};
