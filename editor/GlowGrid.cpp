@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <emmintrin.h>
+#include <type_traits>
 
 namespace VaelUI
 {
@@ -15,6 +16,8 @@ constexpr float kDarkLight = 1.0e-6f;
 constexpr float kMaskFade = 0.07f;
 // Splats never shrink below this many cells, so a tiny light still lands somewhere.
 constexpr float kMinimumCells = 0.7f;
+// A splat this many columns wide or less counts as small.
+constexpr int kSmallSplatColumns = 8;
 // Drawn parts are grown by this many cells so a bilinear stretch has clean edges.
 constexpr int kDirtyMargin = 2;
 // Whole-cell bounds of a splat, cheaper than the library's rounding (which also serves huge values).
@@ -34,45 +37,105 @@ inline int ceilToInt (float x) noexcept
 constexpr uint32_t kHashColumn = 500282233u, kHashRow = 1387841383u;
 constexpr float kDitherScale = 1.2f / 255.0f, kDitherOffset = 0.6f;
 
-// Adds a soft disc's light along one row of cells: weight (1 - d)^2 times the mask, d the distance
-// over the radius; cells beyond the radius get 0. Four cells at a time, then the rest one by one.
-// room: the cells of the row from the first on. Whole groups of four run on past count while the row has
-// room (the cells past count get nothing: the approximate distance could leave a trace of light just outside
-// the disc, where no dirty span would ever clear it), and only the grid's right edge needs the one-by-one loop.
-void addRow (float* __restrict r, float* __restrict g, float* __restrict b, const float* __restrict mask, int count,
-             int room, float dx0, float dy2, float inverseH, float kr, float kg, float kb) noexcept
+// One soft disc of a splat, for the row loops below: 1 / its radius in cells, its radius squared, and its
+// colour times the intensity / 255, each in all four lanes.
+struct DiscLanes
 {
-    const auto inside = count;
-    count = std::min ((count + 3) & ~3, room);
-    int i = 0;
-    const auto one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps(), step = _mm_set1_ps (4.0f), tiny = _mm_set1_ps (1.0e-30f);
-    const auto vdy2 = _mm_set1_ps (dy2), vinverse = _mm_set1_ps (inverseH);
-    const auto vr = _mm_set1_ps (kr), vg = _mm_set1_ps (kg), vb = _mm_set1_ps (kb);
+    __m128 inverseH, hh, r, g, b;
+};
+
+// The first n lanes of a group of four, for the last group of a row.
+inline __m128 firstLanes (int n) noexcept
+{
+    return _mm_castsi128_ps (_mm_cmplt_epi32 (_mm_setr_epi32 (0, 1, 2, 3), _mm_set1_epi32 (n)));
+}
+
+// Adds the light of one or two discs with the same centre along one row of cells: weight (1 - d)^2 times
+// the mask, d the distance over the disc's radius; cells beyond a radius get 0.
+// dx0: the first cell's centre minus the splat's, in cells; room: the cells of the row from the first on.
+// Whole groups of four run on past count while the row has room, the cells past count getting nothing,
+// so only the grid's right edge needs the one-by-one loop.
+// The distance is d2 / sqrt (d2) from the fast reciprocal square root: 12 bits are more than an 8-bit
+// picture needs, and it is several times quicker than a full square root. Since it may come out a trace
+// short, bounded rows (a small splat's whole square) also test d2 against the radius squared, so that no
+// light lands beyond the radius, where it could sit outside every dirty span.
+template <int discs, bool masked, bool bounded>
+forcedinline void addRow (float* __restrict r, float* __restrict g, float* __restrict b, const float* __restrict mask,
+                          int count, int room, float dx0, float dy2, const DiscLanes* lanes, const float* scalar) noexcept
+{
+    const auto one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps(), tiny = _mm_set1_ps (1.0e-30f);
+    const auto vdy2 = _mm_set1_ps (dy2);
     auto dx = _mm_add_ps (_mm_set1_ps (dx0), _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f));
-    auto lane = _mm_setr_epi32 (0, 1, 2, 3);
-    const auto laneStep = _mm_set1_epi32 (4), vinside = _mm_set1_epi32 (inside);
-    for (; i + 4 <= count; i += 4, dx = _mm_add_ps (dx, step), lane = _mm_add_epi32 (lane, laneStep))
+    const auto step = _mm_set1_ps (4.0f);
+
+    const auto group = [&] (int i, __m128 keep, auto partial)
     {
-        // The distance as d2 / sqrt (d2) from the fast reciprocal square root: 12 bits are more than an
-        // 8-bit picture needs, and it is several times quicker than a full square root.
         const auto d2 = _mm_max_ps (_mm_add_ps (_mm_mul_ps (dx, dx), vdy2), tiny);
-        const auto d = _mm_mul_ps (_mm_mul_ps (d2, _mm_rsqrt_ps (d2)), vinverse);
-        const auto fall = _mm_and_ps (_mm_max_ps (_mm_sub_ps (one, d), zero), _mm_castsi128_ps (_mm_cmplt_epi32 (lane, vinside)));
-        auto weight = _mm_mul_ps (fall, fall);
-        if (mask != nullptr)
-            weight = _mm_mul_ps (weight, _mm_loadu_ps (mask + i));
-        _mm_storeu_ps (r + i, _mm_add_ps (_mm_loadu_ps (r + i), _mm_mul_ps (weight, vr)));
-        _mm_storeu_ps (g + i, _mm_add_ps (_mm_loadu_ps (g + i), _mm_mul_ps (weight, vg)));
-        _mm_storeu_ps (b + i, _mm_add_ps (_mm_loadu_ps (b + i), _mm_mul_ps (weight, vb)));
+        const auto d = _mm_mul_ps (d2, _mm_rsqrt_ps (d2));
+        const auto weigh = [&] (const DiscLanes& disc)
+        {
+            const auto fall = _mm_max_ps (_mm_sub_ps (one, _mm_mul_ps (d, disc.inverseH)), zero);
+            auto w = _mm_mul_ps (fall, fall);
+            if constexpr (bounded)
+                w = _mm_and_ps (w, _mm_cmplt_ps (d2, disc.hh));
+            if constexpr (decltype (partial)::value)
+                w = _mm_and_ps (w, keep);
+            return w;
+        };
+        auto w0 = weigh (lanes[0]);
+        __m128 w1 = zero;
+        if constexpr (discs == 2)
+            w1 = weigh (lanes[1]);
+        if constexpr (masked)
+        {
+            const auto m = _mm_loadu_ps (mask + i);
+            w0 = _mm_mul_ps (w0, m);
+            if constexpr (discs == 2)
+                w1 = _mm_mul_ps (w1, m);
+        }
+        const auto addTo = [&] (float* plane, __m128 k0, __m128 k1)
+        {
+            auto sum = _mm_mul_ps (w0, k0);
+            if constexpr (discs == 2)
+                sum = _mm_add_ps (sum, _mm_mul_ps (w1, k1));
+            else
+                juce::ignoreUnused (k1);
+            _mm_storeu_ps (plane + i, _mm_add_ps (_mm_loadu_ps (plane + i), sum));
+        };
+        const auto& second = lanes[discs - 1];
+        addTo (r, lanes[0].r, second.r);
+        addTo (g, lanes[0].g, second.g);
+        addTo (b, lanes[0].b, second.b);
+    };
+
+    int i = 0;
+    for (; i + 4 <= count; i += 4, dx = _mm_add_ps (dx, step))
+        group (i, zero, std::false_type {});
+    if (i >= count)
+        return;
+    if (i + 4 <= room)
+    {
+        group (i, firstLanes (count - i), std::true_type {});
+        return;
     }
-    for (; i < std::min (count, inside); ++i)
+    // At the grid's right edge: one by one, with the exact distance. scalar: per disc 1 / h, h^2, r, g, b.
+    for (; i < count; ++i)
     {
         const auto dx1 = dx0 + (float) i;
-        const auto fall = std::max (1.0f - std::sqrt (dx1 * dx1 + dy2) * inverseH, 0.0f);
-        const auto weight = fall * fall * (mask != nullptr ? mask[i] : 1.0f);
-        r[i] += weight * kr;
-        g[i] += weight * kg;
-        b[i] += weight * kb;
+        const auto d2 = dx1 * dx1 + dy2;
+        const auto d = std::sqrt (d2);
+        const auto m = masked ? mask[i] : 1.0f;
+        for (int disc = 0; disc < discs; ++disc)
+        {
+            const auto* k = scalar + disc * 5;
+            if (bounded && ! (d2 < k[1]))
+                continue;
+            const auto fall = std::max (1.0f - d * k[0], 0.0f);
+            const auto weight = fall * fall * m;
+            r[i] += weight * k[2];
+            g[i] += weight * k[3];
+            b[i] += weight * k[4];
+        }
     }
 }
 
@@ -88,7 +151,7 @@ bool resolveRun (float* __restrict r, float* __restrict g, float* __restrict b, 
 {
     count = std::min ((count + 3) & ~3, room);
     int i = 0;
-    const auto one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps(), full = _mm_set1_ps (255.0f), half = _mm_set1_ps (0.5f);
+    const auto one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps(), full = _mm_set1_ps (255.0f);
     const auto ditherScale = _mm_set1_ps (kDitherScale), ditherOffset = _mm_set1_ps (kDitherOffset);
     const auto vkeep = _mm_set1_ps (keep), dark = _mm_set1_ps (kDarkLight);
     auto hash = _mm_add_epi32 (_mm_set1_epi32 ((int) firstHash),
@@ -96,19 +159,10 @@ bool resolveRun (float* __restrict r, float* __restrict g, float* __restrict b, 
     const auto hashStep = _mm_set1_epi32 ((int) (4u * kHashColumn));
     auto litMask = 0;
 
-    // c / (c + 1) through the fast reciprocal and one Newton step (about 22 bits), quicker than a division.
-    const auto two = _mm_set1_ps (2.0f);
-    const auto toneMap = [&] (__m128 c)
-    {
-        const auto denominator = _mm_add_ps (c, one);
-        const auto estimate = _mm_rcp_ps (denominator);
-        return _mm_mul_ps (c, _mm_mul_ps (estimate, _mm_sub_ps (two, _mm_mul_ps (denominator, estimate))));
-    };
-    const auto level = [&] (__m128 t, __m128 q)
-    {
-        const auto v = _mm_min_ps (_mm_max_ps (_mm_add_ps (_mm_mul_ps (t, full), q), zero), full);
-        return _mm_cvttps_epi32 (_mm_add_ps (_mm_and_ps (_mm_cmpgt_ps (t, zero), v), half));
-    };
+    // 255 c / (c + 1) through the fast reciprocal: its 12 bits put a level off by a tenth at most.
+    const auto toneMap = [&] (__m128 c) { return _mm_mul_ps (_mm_mul_ps (c, full), _mm_rcp_ps (_mm_add_ps (c, one))); };
+    // The dithered level, rounded to whole numbers (clamped to 0..255 when packed); no dither without light.
+    const auto level = [&] (__m128 t, __m128 q) { return _mm_cvtps_epi32 (_mm_and_ps (_mm_add_ps (t, q), _mm_cmpgt_ps (t, zero))); };
     const auto fade = [&] (float* p, __m128 c)
     {
         if constexpr (fading)
@@ -135,8 +189,12 @@ bool resolveRun (float* __restrict r, float* __restrict g, float* __restrict b, 
         const auto tr = toneMap (cr), tg = toneMap (cg), tb = toneMap (cb);
         const auto brightest = _mm_max_ps (tr, _mm_max_ps (tg, tb));
         const auto q = _mm_sub_ps (_mm_mul_ps (_mm_cvtepi32_ps (_mm_srli_epi32 (hash, 24)), ditherScale), ditherOffset);
-        const auto pixel = _mm_or_si128 (_mm_or_si128 (_mm_slli_epi32 (level (brightest, q), 24), _mm_slli_epi32 (level (tr, q), 16)),
-                                         _mm_or_si128 (_mm_slli_epi32 (level (tg, q), 8), level (tb, q)));
+        // Saturating packs clamp the levels; then the four planes of bytes (blue, red, green, alpha) are
+        // interleaved into four pixels.
+        const auto bytes = _mm_packus_epi16 (_mm_packs_epi32 (level (tb, q), level (tr, q)),
+                                             _mm_packs_epi32 (level (tg, q), level (brightest, q)));
+        const auto blueGreen = _mm_unpacklo_epi8 (bytes, _mm_srli_si128 (bytes, 8));
+        const auto pixel = _mm_unpacklo_epi16 (blueGreen, _mm_srli_si128 (blueGreen, 8));
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), pixel);
         litMask |= _mm_movemask_ps (_mm_cmpgt_ps (brightest, zero));
         fade (r + i, cr);
@@ -261,8 +319,29 @@ void GlowGrid::splat (float x, float y, float radius, GlowColour colour, float i
 {
     if (intensity <= 0.0005f || radius <= 0.0f || width == 0)
         return;
+    const SplatDisc disc { std::max (radius * scale, kMinimumCells), colour, intensity };
+    addDiscs (x, y, &disc, 1);
+}
 
-    const auto h = std::max (radius * scale, kMinimumCells);
+void GlowGrid::splatWithCore (float x, float y, float radius, GlowColour colour, float intensity) noexcept
+{
+    if (intensity <= 0.002f || width == 0)
+        return;
+    // Both discs share the centre, so one pass over the cells adds them together.
+    const SplatDisc discs[2] = { { std::max (radius * 0.5f * scale, kMinimumCells), colour, 0.9f * intensity },
+                                 { std::max (std::max (0.12f * radius, 0.8f) * scale, kMinimumCells), GlowColour::white(),
+                                   intensity } };
+    if (radius > 0.0f)
+        addDiscs (x, y, discs, 2);
+    else
+        addDiscs (x, y, discs + 1, 1);
+}
+
+void GlowGrid::addDiscs (float x, float y, const SplatDisc* discs, int count) noexcept
+{
+    auto h = discs[0].cells;
+    for (int i = 1; i < count; ++i)
+        h = std::max (h, discs[i].cells);
     const auto cx = (x - area.getX()) * scale;
     const auto cy = (y - area.getY()) * scale;
     // Off the grid (or not a number) draws nothing; this also keeps the bounds within int range.
@@ -272,49 +351,95 @@ void GlowGrid::splat (float x, float y, float radius, GlowColour colour, float i
     // Cell (column, row) has its centre at (column + 0.5, row + 0.5).
     const auto firstRow = std::max (0, ceilToInt (cy - h - 0.5f));
     const auto lastRow = std::min (height - 1, floorToInt (cy + h - 0.5f));
-    if (firstRow > lastRow)
+    const auto firstColumn = std::max (0, ceilToInt (cx - h - 0.5f));
+    const auto lastColumn = std::min (width - 1, floorToInt (cx + h - 0.5f));
+    if (firstRow > lastRow || firstColumn > lastColumn)
         return;
 
-    const auto k = intensity / 255.0f;
-    const auto kr = colour.r * k, kg = colour.g * k, kb = colour.b * k;
-    const auto hh = h * h;
-    const auto inverseH = 1.0f / h;
-    Bounds columns;
+    DiscLanes lanes[2];
+    float scalar[10];
+    for (int i = 0; i < count; ++i)
+    {
+        const auto k = discs[i].intensity / 255.0f;
+        const auto inverseH = 1.0f / discs[i].cells;
+        // A hair inside the radius, so that rounding never puts light on a cell the radius only touches.
+        const auto hh = discs[i].cells * discs[i].cells * 0.99999f;
+        const auto& c = discs[i].colour;
+        lanes[i] = { _mm_set1_ps (inverseH), _mm_set1_ps (hh), _mm_set1_ps (c.r * k), _mm_set1_ps (c.g * k),
+                     _mm_set1_ps (c.b * k) };
+        const float values[5] = { inverseH, hh, c.r * k, c.g * k, c.b * k };
+        std::copy (values, values + 5, scalar + i * 5);
+    }
+
     auto* const red = planes[0].data();
     auto* const green = planes[1].data();
     auto* const blue = planes[2].data();
     const auto* const weights = mask.empty() ? nullptr : mask.data();
+    // A small splat runs over its whole square: a few cells a row, where working out each row's span
+    // would cost more than the cells it saves.
+    const auto small = lastColumn - firstColumn < kSmallSplatColumns;
 
-    for (int row = firstRow; row <= lastRow; ++row)
+    const auto rows = [&] (auto discsTag, auto maskedTag, auto smallTag)
     {
-        const auto dy = (float) row + 0.5f - cy;
-        const auto rest = hh - dy * dy;
-        if (rest <= 0.0f)
-            continue;
-        const auto halfWidth = std::sqrt (rest);
-        const auto first = std::max (0, ceilToInt (cx - halfWidth - 0.5f));
-        const auto last = std::min (width - 1, floorToInt (cx + halfWidth - 0.5f));
-        if (first > last)
-            continue;
+        constexpr int numDiscs = decltype (discsTag)::value;
+        constexpr bool masked = decltype (maskedTag)::value, bounded = decltype (smallTag)::value;
+        if constexpr (bounded)
+        {
+            const auto columns = lastColumn - firstColumn + 1;
+            const auto dx0 = (float) firstColumn + 0.5f - cx;
+            for (int row = firstRow; row <= lastRow; ++row)
+            {
+                const auto dy = (float) row + 0.5f - cy;
+                markSpan (row, firstColumn, lastColumn);
+                const auto offset = (size_t) (row * width + firstColumn);
+                addRow<numDiscs, masked, true> (red + offset, green + offset, blue + offset,
+                                                masked ? weights + offset : nullptr, columns, width - firstColumn, dx0,
+                                                dy * dy, lanes, scalar);
+            }
+            addToDrawn ({ firstColumn, firstRow, lastColumn, lastRow });
+        }
+        else
+        {
+            const auto hh = h * h;
+            Bounds drawnHere;
+            for (int row = firstRow; row <= lastRow; ++row)
+            {
+                const auto dy = (float) row + 0.5f - cy;
+                const auto rest = hh - dy * dy;
+                if (rest <= 0.0f)
+                    continue;
+                const auto halfWidth = std::sqrt (rest);
+                const auto first = std::max (0, ceilToInt (cx - halfWidth - 0.5f));
+                const auto last = std::min (width - 1, floorToInt (cx + halfWidth - 0.5f));
+                if (first > last)
+                    continue;
 
-        markSpan (row, first, last);
-        const auto offset = (size_t) (row * width + first);
-        addRow (red + offset, green + offset, blue + offset, weights != nullptr ? weights + offset : nullptr, last - first + 1,
-                width - first, (float) first + 0.5f - cx, dy * dy, inverseH, kr, kg, kb);
-        columns.x0 = std::min (columns.x0, first);
-        columns.x1 = std::max (columns.x1, last);
-        columns.y0 = std::min (columns.y0, row);
-        columns.y1 = row;
-    }
-    addToDrawn (columns);
-}
-
-void GlowGrid::splatWithCore (float x, float y, float radius, GlowColour colour, float intensity) noexcept
-{
-    if (intensity <= 0.002f)
-        return;
-    splat (x, y, radius * 0.5f, colour, 0.9f * intensity);
-    splat (x, y, std::max (0.12f * radius, 0.8f), GlowColour::white(), intensity);
+                markSpan (row, first, last);
+                const auto offset = (size_t) (row * width + first);
+                addRow<numDiscs, masked, false> (red + offset, green + offset, blue + offset,
+                                                 masked ? weights + offset : nullptr, last - first + 1, width - first,
+                                                 (float) first + 0.5f - cx, dy * dy, lanes, scalar);
+                drawnHere.x0 = std::min (drawnHere.x0, first);
+                drawnHere.x1 = std::max (drawnHere.x1, last);
+                drawnHere.y0 = std::min (drawnHere.y0, row);
+                drawnHere.y1 = row;
+            }
+            addToDrawn (drawnHere);
+        }
+    };
+    const auto withDiscs = [&] (auto discsTag)
+    {
+        using yes = std::true_type;
+        using no = std::false_type;
+        if (weights != nullptr)
+            small ? rows (discsTag, yes {}, yes {}) : rows (discsTag, yes {}, no {});
+        else
+            small ? rows (discsTag, no {}, yes {}) : rows (discsTag, no {}, no {});
+    };
+    if (count == 2)
+        withDiscs (std::integral_constant<int, 2> {});
+    else
+        withDiscs (std::integral_constant<int, 1> {});
 }
 
 void GlowGrid::resolve() noexcept

@@ -143,6 +143,15 @@ private:
     juce::Rectangle<int> changed;
     bool lit = false; // the last resolve wrote at least one pixel with light
 
+    // One disc of a splat: its radius in cells, colour and intensity.
+    struct SplatDisc
+    {
+        float cells;
+        GlowColour colour;
+        float intensity;
+    };
+    // Adds one disc, or two with the same centre, in one pass over the cells.
+    void addDiscs (float x, float y, const SplatDisc* discs, int count) noexcept;
     void markSpan (int row, int first, int last) noexcept;
     void addToDrawn (const Bounds& cells) noexcept;
     void markAll() noexcept;
