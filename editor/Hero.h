@@ -229,6 +229,7 @@ private:
         juce::Image backdrop, gloss; // at frame resolution, with their frame positions
         juce::Point<int> backdropAt, glossAt;
         juce::Image rim; // the settled freeze rim, clipped to the disc
+        juce::Image bodyTrails; // the trails over the body, cell by cell
         juce::Point<int> rimAt;
         std::array<CachedSoftLayer, 4> moons;
         std::array<bool, 4> moonInFront {};

@@ -113,6 +113,24 @@ inline void blendRun (uint32_t* destination, const uint32_t* source, int count) 
     for (; i < count; ++i)
         blendOver (destination[i], source[i]);
 }
+// Nearest samples of a source row over a run of destination pixels, four at a time.
+inline void blendNearestRun (uint32_t* target, const uint32_t* row, const int32_t* columns, int from, int to) noexcept
+{
+    int i = from;
+#if VAEL_COMPOSITOR_SSE2
+    for (; i + 4 <= to; i += 4)
+    {
+        const uint32_t p0 = row[columns[i]], p1 = row[columns[i + 1]], p2 = row[columns[i + 2]], p3 = row[columns[i + 3]];
+        if ((p0 | p1 | p2 | p3) == 0)
+            continue;
+        auto* d = reinterpret_cast<__m128i*> (target + i);
+        _mm_storeu_si128 (d, blendOver4 (_mm_loadu_si128 (d), _mm_set_epi32 ((int) p3, (int) p2, (int) p1, (int) p0)));
+    }
+#endif
+    for (; i < to; ++i)
+        blendOver (target[i], row[columns[i]]);
+}
+
 // A composed row into the frame: three bytes a pixel, blue first, as the framework lays out pixels
 // without alpha.
 inline void storeRow (const uint32_t* in, uint8_t* out, int count) noexcept
@@ -159,6 +177,7 @@ bool HeroCompositor::prepare (int frameWidth, int frameHeight, float newScale, j
         graphics.reset();
         frame = juce::Image (juce::Image::RGB, frameWidth, frameHeight, true, juce::SoftwareImageType());
         rowPixels.assign ((size_t) frameWidth, 0);
+        skyPixels.assign ((size_t) frameWidth * (size_t) frameHeight, 0);
         for (auto& layer : layers)
         {
             layer.rowBufferA.assign ((size_t) frameWidth, 0);
@@ -169,10 +188,12 @@ bool HeroCompositor::prepare (int frameWidth, int frameHeight, float newScale, j
             layer.bandStarts.reserve (512);
             layer.runs.reserve (4096);
         }
+        skyValid = false;
         changed = true;
     }
     if (newScale != scale || newOffset != offset)
     {
+        skyValid = false;
         scale = newScale;
         offset = newOffset;
         graphics.reset();
@@ -199,7 +220,10 @@ juce::Graphics& HeroCompositor::getGraphics()
 void HeroCompositor::begin (const juce::Image& newBase, juce::Rectangle<float> designClip)
 {
     base = newBase;
-    clip = toFrame (designClip).getIntersection (frame.getBounds());
+    const auto newClip = toFrame (designClip).getIntersection (frame.getBounds());
+    if (newClip != clip || base.getPixelData() != skyBase)
+        skyValid = false;
+    clip = newClip;
     for (int i = 0; i < numLayers; ++i)
         layers[(size_t) i].image = {};
     numLayers = 0;
@@ -333,6 +357,23 @@ void HeroCompositor::addSampled (Kind kind, const juce::Image& image, juce::Rect
     }
 }
 
+void HeroCompositor::stackImages (const juce::Image& lower, const juce::Image& upper, juce::Image& result)
+{
+    jassert (lower.getBounds() == upper.getBounds() && lower.getFormat() == juce::Image::ARGB
+             && upper.getFormat() == juce::Image::ARGB);
+    if (! result.isValid() || result.getBounds() != lower.getBounds() || result.getFormat() != juce::Image::ARGB)
+        result = juce::Image (juce::Image::ARGB, lower.getWidth(), lower.getHeight(), false, juce::SoftwareImageType());
+    const juce::Image::BitmapData under (lower, juce::Image::BitmapData::readOnly),
+        over (upper, juce::Image::BitmapData::readOnly), out (result, juce::Image::BitmapData::writeOnly);
+    const auto rowBytes = (size_t) lower.getWidth() * 4;
+    for (int y = 0; y < lower.getHeight(); ++y)
+    {
+        auto* target = reinterpret_cast<uint32_t*> (out.getLinePointer (y));
+        std::memcpy (target, under.getLinePointer (y), rowBytes);
+        blendRun (target, reinterpret_cast<const uint32_t*> (over.getLinePointer (y)), lower.getWidth());
+    }
+}
+
 void HeroCompositor::addFrameImage (const juce::Image& image, juce::Point<int> framePosition, juce::Rectangle<int> usedArea)
 {
     if (auto* layer = nextLayer (Kind::frameImage, image))
@@ -446,6 +487,54 @@ void HeroCompositor::blendBilinearRun (uint32_t* target, const uint64_t* a, cons
             blendOver (target[i], blendRows (a[i], b[i], weight));
 }
 
+void HeroCompositor::blendNearestRow (const Layer& layer, int y, uint32_t* target) noexcept
+{
+    const int sourceRow = juce::jlimit (0, layer.height - 1, (int) std::floor (y * layer.stepY + layer.startY));
+    const auto* row = reinterpret_cast<const uint32_t*> (layer.pixels + (ptrdiff_t) sourceRow * layer.lineStride);
+    const auto* columns = layer.columns.data();
+    if (layer.litChunks == nullptr)
+    {
+        blendNearestRun (target, row, columns, 0, layer.span.getWidth());
+        return;
+    }
+    // Only the chunks of the source row that hold light.
+    for (uint64_t lit = layer.litChunks[sourceRow]; lit != 0; lit &= lit - 1)
+    {
+        const int chunk = countTrailingZeros (lit);
+        blendNearestRun (target, row, columns, layer.chunkStarts[(size_t) chunk], layer.chunkStarts[(size_t) chunk + 1]);
+    }
+}
+
+void HeroCompositor::addSky (const juce::Image& image, juce::Rectangle<float> designArea, const uint64_t* litChunks,
+                             int chunkWidth, bool changed)
+{
+    jassert (numLayers == 0); // the bottom of the stack
+    const auto* baseData = base.isValid() ? base.getPixelData() : nullptr;
+    if (skyValid && ! changed && skyBase == baseData)
+        return;
+    skyBase = baseData;
+    skyValid = false;
+    if (baseData == nullptr || base.getWidth() != frame.getWidth() || base.getHeight() != frame.getHeight()
+        || base.getFormat() != juce::Image::ARGB)
+        return;
+
+    addNearest (image, designArea, litChunks, chunkWidth);
+    const juce::Image::BitmapData baseBits (base, juce::Image::BitmapData::readOnly);
+    const auto width = (size_t) frame.getWidth();
+    for (int y = 0; y < frame.getHeight(); ++y)
+    {
+        auto* out = skyPixels.data() + (size_t) y * width;
+        std::memcpy (out, baseBits.getLinePointer (y), width * 4);
+        if (numLayers > 0 && y >= layers[0].span.getY() && y < layers[0].span.getBottom())
+            blendNearestRow (layers[0], y, out + layers[0].span.getX());
+    }
+    // The layer lives on in the sky.
+    for (int i = 0; i < numLayers; ++i)
+        layers[(size_t) i].image = {};
+    numLayers = 0;
+    skyValid = true;
+}
+
 void HeroCompositor::compose()
 {
     const juce::Image::BitmapData destination (frame, juce::Image::BitmapData::readWrite);
@@ -459,7 +548,9 @@ void HeroCompositor::compose()
     for (int y = 0; y < frame.getHeight(); ++y)
     {
         auto* out = rowPixels.data();
-        if (source != nullptr)
+        if (skyValid)
+            std::memcpy (out, skyPixels.data() + (size_t) y * (size_t) frame.getWidth(), rowBytes);
+        else if (source != nullptr)
             std::memcpy (out, source->getLinePointer (y), rowBytes);
         else
             std::memset (out, 0, rowBytes);
@@ -483,26 +574,8 @@ void HeroCompositor::compose()
                     break;
                 }
                 case Kind::nearest:
-                {
-                    const int sourceRow = juce::jlimit (0, layer.height - 1, (int) std::floor (y * layer.stepY + layer.startY));
-                    const auto* row = reinterpret_cast<const uint32_t*> (layer.pixels + (ptrdiff_t) sourceRow * layer.lineStride);
-                    const auto* columns = layer.columns.data();
-                    if (layer.litChunks == nullptr)
-                    {
-                        for (int i = 0; i < count; ++i)
-                            blendOver (target[i], row[columns[i]]);
-                        break;
-                    }
-                    // Only the chunks of the source row that hold light.
-                    for (uint64_t lit = layer.litChunks[sourceRow]; lit != 0; lit &= lit - 1)
-                    {
-                        const int chunk = countTrailingZeros (lit);
-                        const int from = layer.chunkStarts[(size_t) chunk], to = layer.chunkStarts[(size_t) chunk + 1];
-                        for (int i = from; i < to; ++i)
-                            blendOver (target[i], row[columns[i]]);
-                    }
+                    blendNearestRow (layer, y, target);
                     break;
-                }
                 case Kind::bilinear:
                 {
                     const int hi = (int) (((y + 0.5) * layer.stepY + layer.startY) * 256.0) - 128;

@@ -42,12 +42,22 @@ public:
     void addNearest (const juce::Image& image, juce::Rectangle<float> designArea, const uint64_t* litChunks = nullptr,
                      int chunkWidth = 0);
 
+    /** The bottom layer, sampled as addNearest, when it changes only now and then: composed with the base
+        into a kept sky, which is rebuilt only when changed is set or the base, frame or clip change. Comes
+        straight after begin. */
+    void addSky (const juce::Image& image, juce::Rectangle<float> designArea, const uint64_t* litChunks, int chunkWidth,
+                 bool changed);
+
     /** An image stretched over a design rectangle, sampled bilinearly (as the framework's medium quality),
         blended only where it meets the drawn area. When lightRegions is given, the image is dark outside
         those rectangles of source pixels, each within one band of bandHeight rows, in band order: only they
         are resampled and blended. */
     void addBilinear (const juce::Image& image, juce::Rectangle<float> designArea, juce::Rectangle<float> drawnArea,
                       const std::vector<juce::Rectangle<int>>* lightRegions = nullptr, int bandHeight = 0);
+
+    /** Two images of one size with alpha, the upper blended over the lower into result (made, or remade,
+        only when its size is not theirs): consecutive layers on the same grid of pixels become one. */
+    static void stackImages (const juce::Image& lower, const juce::Image& upper, juce::Image& result);
 
     /** An image already at frame resolution, with its top left at a frame pixel; only the given part of it
         is blended. */
@@ -110,12 +120,16 @@ private:
                      juce::Rectangle<float> drawnArea);
     void prepareSampled (Layer& layer, juce::Rectangle<float> designArea, bool bilinear);
     bool resampleRow (Layer& layer, int sourceRow, std::vector<uint64_t>& buffer, bool bufferLit, int& bufferBand) const;
+    static void blendNearestRow (const Layer& layer, int y, uint32_t* target) noexcept;
     static void resampleRun (const Layer& layer, const uint32_t* row, uint64_t* out, int from, int to) noexcept;
     static void blendBilinearRun (uint32_t* target, const uint64_t* a, const uint64_t* b, int from, int to,
                                   uint32_t weight) noexcept;
 
     juce::Image frame;
     std::vector<uint32_t> rowPixels; // one row, composed with alpha before it goes into the frame
+    std::vector<uint32_t> skyPixels; // the base with the bottom layer over it, for the whole frame
+    const juce::ImagePixelData* skyBase = nullptr; // the base the sky was made from
+    bool skyValid = false;
     std::unique_ptr<juce::Graphics> graphics;
     float scale = 1.0f;
     juce::Point<float> offset;

@@ -759,8 +759,10 @@ void Hero::paintComposited (juce::Graphics& g)
     const double afterLayers = millisecondsNow();
 
     compositor.begin (caches.base, sceneClip().toFloat());
-    if (stars)
-        compositor.addNearest (starImage, getLocalBounds().toFloat(), starChunks.data(), starChunkWidth);
+    // The sky is redrawn on every second paint only (a redraw leaves starsRedraw clear): the base with the
+    // stars over it is kept in between.
+    compositor.addSky (stars ? starImage : juce::Image(), getLocalBounds().toFloat(), starChunks.data(), starChunkWidth,
+                       ! stars || ! starsRedraw);
     auto addGrid = [&compositor, this] (size_t index) {
         const auto part = simulation.grids[index].dirtyImage();
         if (part.isEmpty())
@@ -787,8 +789,23 @@ void Hero::paintComposited (juce::Graphics& g)
     addGrid (6);
     addMoons (false);
     compositor.addFrameImage (caches.backdrop, caches.backdropAt, caches.backdrop.getBounds());
-    addGrid (1);
-    addGrid (2);
+    {
+        // Body and trails share their cells and follow each other in the stack: trails laid over the body
+        // once per cell, and one image resampled in place of two.
+        const auto body = simulation.grids[(size_t) VaelSimulation::bodyGrid].dirtyImage();
+        const auto trails = simulation.grids[(size_t) VaelSimulation::trailGrid].dirtyImage();
+        if (body.isEmpty() || trails.isEmpty() || body.image.getBounds() != trails.image.getBounds())
+        {
+            addGrid ((size_t) VaelSimulation::bodyGrid);
+            addGrid ((size_t) VaelSimulation::trailGrid);
+        }
+        else
+        {
+            // A grid that keeps its light is drawn whole, so the trails' part is the whole of both.
+            HeroCompositor::stackImages (body.image, trails.image, caches.bodyTrails);
+            compositor.addBilinear (caches.bodyTrails, trails.area, trails.area);
+        }
+    }
     addGrid (3);
     addCachedLayer (compositor, caches.floor);
     compositor.addFrameImage (caches.gloss, caches.glossAt, caches.gloss.getBounds());
