@@ -255,6 +255,7 @@ private:
         std::array<int, 12> shownKey {};
         juce::String shownUserPreset;
         bool shownValid = false;
+        int shownVersion = 0; // counts the changes of shown
         juce::TextLayout keyLineLayout;
         std::array<int, 5> keyLineKey {};
         bool keyLineValid = false;
@@ -313,8 +314,38 @@ private:
     void paintFreezeWave (juce::Graphics&, HeroCompositor* direct) const;
     static void paintFreezeRim (juce::Graphics&, float opacity);
     void paintStatus (juce::Graphics&) const;
-    void paintMeters (juce::Graphics&);
+    enum MeterParts
+    {
+        meterFrames = 1, // tracks and labels
+        meterLevels = 2, // bars and peak holds
+    };
+    void paintMeters (juce::Graphics&, int parts = meterFrames | meterLevels);
     void paintBottomRow (juce::Graphics&) const;
+    int hoveredRowCell() const; // -1 for none
+    int rowSwitchesOn() const; // one bit per cell
+
+    // Parts of the overlay that change only with what they show: drawn once into an image at frame
+    // resolution and blended over each frame, where they look as crisp as drawn onto it.
+    struct CachedOverlay
+    {
+        juce::Image image;
+        juce::Point<int> at;
+        HeroCompositor::LitRuns lit;
+        std::array<int, 4> key {};
+        float builtScale = 0.0f;
+        juce::Point<float> builtOffset;
+        bool valid = false;
+    };
+    struct OverlayCaches
+    {
+        CachedOverlay status, meterFrames, bottomRow;
+        HeroCompositor::LitRuns rimLit;
+        juce::Image rimLitOf; // the rim image rimLit was found for
+    };
+    mutable OverlayCaches overlays;
+    template <typename Paint>
+    void blendCachedOverlay (HeroCompositor&, CachedOverlay&, juce::Rectangle<float> designArea,
+                             const std::array<int, 4>& key, Paint&& paint) const;
     void paintVeil (juce::Graphics&, HeroCompositor* direct) const;
     // With a compositor, the parts it composes itself (the moons in front, the settled freeze rim, the
     // veil) go straight into its frame.

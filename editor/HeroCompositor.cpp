@@ -165,6 +165,39 @@ inline void storeRow (const uint32_t* in, uint8_t* out, int count) noexcept
         out[2] = (uint8_t) (in[i] >> 16);
     }
 }
+
+// Premultiplied pixels over a row of the three-byte frame, as the framework's blend: each channel
+// scaled by 256 - alpha and shifted, then a saturating add of the source. Transparent groups of four
+// are stepped over.
+inline void blendRowOnto (const uint32_t* in, uint8_t* out, int count) noexcept
+{
+    int x = 0;
+#if VAEL_COMPOSITOR_SSE2
+    for (; x + 4 <= count; x += 4, out += 12)
+    {
+        const __m128i source = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (in + x));
+        if (allZero (source))
+            continue;
+        uint32_t words[3];
+        std::memcpy (words, out, 12);
+        const __m128i destination = _mm_set_epi32 ((int) (words[2] >> 8), (int) ((words[1] >> 16) | ((words[2] & 0xffu) << 16)),
+                                                   (int) ((words[0] >> 24) | ((words[1] & 0xffffu) << 8)),
+                                                   (int) (words[0] & 0xffffffu));
+        uint32_t blended[4];
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (blended), blendOver4 (destination, source));
+        storeRow (blended, out, 4);
+    }
+#endif
+    for (; x < count; ++x, out += 3)
+    {
+        const uint32_t p = in[x];
+        if (p == 0)
+            continue;
+        const uint32_t inverse = 0x100u - (p >> 24);
+        for (int c = 0; c < 3; ++c)
+            out[c] = (uint8_t) juce::jmin (255u, ((p >> (8 * c)) & 0xffu) + ((out[c] * inverse) >> 8));
+    }
+}
 } // namespace
 
 bool HeroCompositor::prepare (int frameWidth, int frameHeight, float newScale, juce::Point<float> newOffset)
@@ -699,31 +732,54 @@ void HeroCompositor::blendOnto (const juce::Image& image, juce::Point<int> frame
     const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
     for (int y = area.getY(); y < area.getBottom(); ++y)
+        blendRowOnto (reinterpret_cast<const uint32_t*> (source.getPixelPointer (area.getX() - framePosition.x, y - framePosition.y)),
+                      pixels.getPixelPointer (area.getX(), y), area.getWidth());
+}
+
+void HeroCompositor::findLitRuns (const juce::Image& image, LitRuns& lit)
+{
+    lit.rowStarts.clear();
+    lit.runs.clear();
+    if (! image.isValid() || image.getFormat() != juce::Image::ARGB)
+        return;
+    constexpr int joinGap = 8; // a short dark gap costs less to blend than a new run
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < pixels.height; ++y)
     {
-        const auto* in = reinterpret_cast<const uint32_t*> (source.getPixelPointer (area.getX() - framePosition.x,
-                                                                                     y - framePosition.y));
-        auto* out = pixels.getPixelPointer (area.getX(), y);
-        const int width = area.getWidth();
-        for (int x = 0; x < width; ++x, out += 3)
+        lit.rowStarts.push_back ((int32_t) lit.runs.size());
+        const auto* row = reinterpret_cast<const uint32_t*> (pixels.getLinePointer (y));
+        const auto rowFirst = lit.runs.size();
+        for (int x = 0; x < pixels.width; ++x)
         {
-            // Most of an overlay is transparent: step over it four pixels at a time.
-            if ((x & 3) == 0 && x + 4 <= width)
-            {
-                uint32_t four[4];
-                std::memcpy (four, in + x, sizeof (four));
-                if ((four[0] | four[1] | four[2] | four[3]) == 0)
-                {
-                    x += 3;
-                    out += 9;
-                    continue;
-                }
-            }
-            const uint32_t p = in[x];
-            if (p == 0)
+            if (row[x] == 0)
                 continue;
-            const uint32_t inverse = 0x100u - (p >> 24);
-            for (int c = 0; c < 3; ++c)
-                out[c] = (uint8_t) juce::jmin (255u, ((p >> (8 * c)) & 0xffu) + ((out[c] * inverse) >> 8));
+            if (lit.runs.size() > rowFirst && x - lit.runs.back().getEnd() < joinGap)
+                lit.runs.back().setEnd (x + 1);
+            else
+                lit.runs.push_back ({ x, x + 1 });
+        }
+    }
+    lit.rowStarts.push_back ((int32_t) lit.runs.size());
+}
+
+void HeroCompositor::blendOnto (const juce::Image& image, juce::Point<int> framePosition, const LitRuns& lit)
+{
+    const auto area = (image.getBounds() + framePosition).getIntersection (frame.getBounds());
+    if (area.isEmpty() || image.getFormat() != juce::Image::ARGB || (int) lit.rowStarts.size() != image.getHeight() + 1)
+        return;
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
+    const int left = area.getX() - framePosition.x, right = area.getRight() - framePosition.x;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        const int row = y - framePosition.y;
+        const auto* in = reinterpret_cast<const uint32_t*> (source.getLinePointer (row));
+        for (int r = lit.rowStarts[(size_t) row]; r < lit.rowStarts[(size_t) row + 1]; ++r)
+        {
+            const int from = juce::jmax (left, lit.runs[(size_t) r].getStart());
+            const int to = juce::jmin (right, lit.runs[(size_t) r].getEnd());
+            if (from < to)
+                blendRowOnto (in + from, pixels.getPixelPointer (from + framePosition.x, y), to - from);
         }
     }
 }

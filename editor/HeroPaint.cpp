@@ -20,6 +20,7 @@ using namespace heroPaint;
 constexpr float kPi = juce::MathConstants<float>::pi;
 const juce::Rectangle<float> kVaelBox { 430.0f, 58.0f, 408.0f, 408.0f };
 const juce::Rectangle<float> kFloorBox { 536.0f, 365.0f, 196.0f, 85.0f };
+const juce::Rectangle<float> kStatusBox { 94.0f, 146.0f, 238.0f, 208.0f }; // the status texts, with room for glyph edges
 
 
 
@@ -210,6 +211,7 @@ const Hero::StatusTexts& Hero::shownTexts() const
         texts.shownKey = key;
         texts.shownUserPreset = userPreset;
         texts.shownValid = true;
+        ++texts.shownVersion;
     }
     return texts.shown;
 }
@@ -307,10 +309,16 @@ void Hero::paintFreezeWave (juce::Graphics& g, HeroCompositor* direct) const
         return;
     const float progress = juce::jlimit (0.0f, 1.0f, waveTime / 1.1f);
     const float z = (1.0f - std::pow (1.0f - progress, 2.2f)) * 412.0f;
+    // Once the wave has run out the rim no longer changes: the compositor keeps it as an image.
+    const bool settled = direct != nullptr && progress >= 1.0f && caches.rim.isValid();
     juce::Graphics::ScopedSaveState state (g);
-    juce::Path disc;
-    disc.addEllipse (438.0f, 66.0f, 392.0f, 392.0f);
-    g.reduceClipRegion (disc);
+    if (! settled)
+    {
+        // What is drawn lies inside the disc; the settled picture's sparkles lie well inside it anyway.
+        juce::Path disc;
+        disc.addEllipse (438.0f, 66.0f, 392.0f, 392.0f);
+        g.reduceClipRegion (disc);
+    }
 
     if (progress < 1.0f)
     {
@@ -323,9 +331,16 @@ void Hero::paintFreezeWave (juce::Graphics& g, HeroCompositor* direct) const
         g.fillEllipse (waveOrigin.x - z, waveOrigin.y - z, 2.0f * z, 2.0f * z);
     }
 
-    // Once the wave has run out the rim no longer changes: the compositor keeps it as an image.
-    if (direct != nullptr && progress >= 1.0f && caches.rim.isValid())
-        direct->blendOnto (caches.rim, caches.rimAt);
+    if (settled)
+    {
+        // Only the ring of the rim holds light.
+        if (overlays.rimLitOf != caches.rim)
+        {
+            HeroCompositor::findLitRuns (caches.rim, overlays.rimLit);
+            overlays.rimLitOf = caches.rim;
+        }
+        direct->blendOnto (caches.rim, caches.rimAt, overlays.rimLit);
+    }
     else
         paintFreezeRim (g, smoothstep (progress));
 
@@ -371,7 +386,7 @@ void Hero::paintStatus (juce::Graphics& g) const
     drawReadout (g, cache[5], cache[6], tail, shown.tail, area);
 }
 
-void Hero::paintMeters (juce::Graphics& g)
+void Hero::paintMeters (juce::Graphics& g, int parts)
 {
     float bloom = 1.0f;
     if (! frozen)
@@ -382,14 +397,18 @@ void Hero::paintMeters (juce::Graphics& g)
     }
     const float values[3] { meterValue (inLevel), meterValue (outLevel), bloom };
     static const juce::String labels[3] { "IN", "OUT", "BLOOM" };
+    const bool frames = (parts & meterFrames) != 0, levels = (parts & meterLevels) != 0;
 
     for (int j = 0; j < 3; ++j)
     {
         const float x = (float) getWidth() - 232.0f + 48.0f * (float) j;
         const float v = values[j];
-        g.setColour (Colours::track);
-        g.fillRoundedRectangle (x - 1.5f, 140.0f, 3.0f, 210.0f, 1.5f);
-        if (v > 0.002f)
+        if (frames)
+        {
+            g.setColour (Colours::track);
+            g.fillRoundedRectangle (x - 1.5f, 140.0f, 3.0f, 210.0f, 1.5f);
+        }
+        if (levels && v > 0.002f)
         {
             const float top = 140.0f + 210.0f * (1.0f - v);
             g.setColour (Colours::accent.withAlpha ((juce::uint8) 0x2e));
@@ -397,7 +416,7 @@ void Hero::paintMeters (juce::Graphics& g)
             g.setColour (Colours::accent);
             g.fillRoundedRectangle (x - 1.5f, top, 3.0f, 210.0f * v, 1.5f);
         }
-        if (j < 2)
+        if (levels && j < 2)
         {
             auto& hold = peakHold[(size_t) j];
             if (v >= hold.level)
@@ -413,10 +432,65 @@ void Hero::paintMeters (juce::Graphics& g)
                 g.fillRect (x - 2.5f, 140.0f + 210.0f * (1.0f - hold.level), 5.0f, 1.2f);
             }
         }
-        g.setColour (Colours::textSoft);
-        texts.meterLabels[(size_t) j].draw (g, labels[j], texts.meterLabel, { x - 30.0f, 360.0f, 60.0f, 12.0f },
-                                            juce::Justification::centred);
+        if (frames)
+        {
+            g.setColour (Colours::textSoft);
+            texts.meterLabels[(size_t) j].draw (g, labels[j], texts.meterLabel, { x - 30.0f, 360.0f, 60.0f, 12.0f },
+                                                juce::Justification::centred);
+        }
     }
+}
+
+int Hero::hoveredRowCell() const
+{
+    if (! isMouseOver())
+        return -1;
+    const auto mouse = getMouseXYRelative().toFloat();
+    const float y = rowTop();
+    for (int i = 0; i < kRowCells; ++i)
+        if (juce::Rectangle<float> (kRowX + kRowCellWidth * (float) i, y, kRowCellWidth, kRowHeight).contains (mouse))
+            return i;
+    return -1;
+}
+
+int Hero::rowSwitchesOn() const
+{
+    int on = 0;
+    for (int i = 0; i < kRowCells; ++i)
+        if (i == 4 ? frozen : switchOn (rowSwitches[(size_t) i]))
+            on |= 1 << i;
+    return on;
+}
+
+template <typename Paint>
+void Hero::blendCachedOverlay (HeroCompositor& compositor, CachedOverlay& overlay, juce::Rectangle<float> designArea,
+                               const std::array<int, 4>& key, Paint&& paint) const
+{
+    const float scale = compositor.getScale();
+    const auto offset = compositor.getOffset();
+    if (! overlay.valid || overlay.key != key || overlay.builtScale != scale || overlay.builtOffset != offset)
+    {
+        const auto area = compositor.toFrame (designArea.getIntersection (sceneClip().toFloat()));
+        if (area.isEmpty())
+            return;
+        if (overlay.image.getWidth() != area.getWidth() || overlay.image.getHeight() != area.getHeight())
+            overlay.image = juce::Image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
+        else
+            overlay.image.clear (overlay.image.getBounds());
+        overlay.at = area.getPosition();
+        {
+            // The frame's own mapping moved by whole pixels: the texts land on the same device pixels.
+            juce::Graphics g (overlay.image);
+            g.addTransform (juce::AffineTransform::scale (scale).translated (offset - area.getPosition().toFloat()));
+            paint (g);
+        }
+        HeroCompositor::findLitRuns (overlay.image, overlay.lit);
+        overlay.key = key;
+        overlay.builtScale = scale;
+        overlay.builtOffset = offset;
+        overlay.valid = true;
+    }
+    compositor.blendOnto (overlay.image, overlay.at, overlay.lit);
 }
 
 void Hero::paintBottomRow (juce::Graphics& g) const
@@ -429,14 +503,14 @@ void Hero::paintBottomRow (juce::Graphics& g) const
 
     static const juce::String names[kRowCells] { "ECHO", "SHIMMER", "DEEP", "GHOST", "FREEZE" };
     const auto& shown = shownTexts();
-    const bool over = isMouseOver();
-    const auto mouse = over ? getMouseXYRelative().toFloat() : juce::Point<float>();
+    const int hoveredCell = hoveredRowCell();
+    const int switchesOn = rowSwitchesOn();
 
     for (int i = 0; i < kRowCells; ++i)
     {
         const float x = kRowX + kRowCellWidth * (float) i;
-        const bool on = i == 4 ? frozen : switchOn (rowSwitches[(size_t) i]);
-        const bool hovered = over && juce::Rectangle<float> (x, y, kRowCellWidth, kRowHeight).contains (mouse);
+        const bool on = ((switchesOn >> i) & 1) != 0;
+        const bool hovered = i == hoveredCell;
         if (hovered)
         {
             g.setColour (Colours::white.withAlpha ((juce::uint8) 0x12));
@@ -492,9 +566,28 @@ void Hero::paintOverlay (juce::Graphics& g, HeroCompositor* direct)
         paintMoons (g, centre, true);
     paintNoteRing (g, centre);
     paintFreezeWave (g, direct);
-    paintStatus (g);
-    paintMeters (g);
-    paintBottomRow (g);
+    if (direct == nullptr)
+    {
+        paintStatus (g);
+        paintMeters (g);
+        paintBottomRow (g);
+    }
+    else
+    {
+        // What changes only with a preset, a parameter, the hover or freeze comes from images made
+        // when it changes; the meters' bars move and are drawn.
+        shownTexts(); // brings the texts and their version up to date
+        blendCachedOverlay (*direct, overlays.status, kStatusBox, { texts.shownVersion, 0, 0, 0 },
+                            [this] (juce::Graphics& overlay) { paintStatus (overlay); });
+        const juce::Rectangle<float> meters ((float) getWidth() - 266.0f, 136.0f, 164.0f, 240.0f);
+        blendCachedOverlay (*direct, overlays.meterFrames, meters, { getWidth(), 0, 0, 0 },
+                            [this] (juce::Graphics& overlay) { paintMeters (overlay, meterFrames); });
+        paintMeters (g, meterLevels);
+        const auto row = juce::Rectangle<float> (kRowX, rowTop(), kRowCellWidth * kRowCells, kRowHeight).expanded (2.0f);
+        blendCachedOverlay (*direct, overlays.bottomRow, row,
+                            { texts.shownVersion, rowSwitchesOn(), hoveredRowCell(), juce::roundToInt (rowTop()) },
+                            [this] (juce::Graphics& overlay) { paintBottomRow (overlay); });
+    }
     // Over the meters, which a moon near the right edge passes behind: a tooltip is read whole.
     paintMoonTooltip (g, centre);
     paintVeil (g, direct);
