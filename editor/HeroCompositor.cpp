@@ -165,6 +165,39 @@ inline void storeRow (const uint32_t* in, uint8_t* out, int count) noexcept
         out[2] = (uint8_t) (in[i] >> 16);
     }
 }
+
+// Premultiplied pixels over a row of the three-byte frame, as the framework's blend: each channel
+// scaled by 256 - alpha and shifted, then a saturating add of the source. Transparent groups of four
+// are stepped over.
+inline void blendRowOnto (const uint32_t* in, uint8_t* out, int count) noexcept
+{
+    int x = 0;
+#if VAEL_COMPOSITOR_SSE2
+    for (; x + 4 <= count; x += 4, out += 12)
+    {
+        const __m128i source = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (in + x));
+        if (allZero (source))
+            continue;
+        uint32_t words[3];
+        std::memcpy (words, out, 12);
+        const __m128i destination = _mm_set_epi32 ((int) (words[2] >> 8), (int) ((words[1] >> 16) | ((words[2] & 0xffu) << 16)),
+                                                   (int) ((words[0] >> 24) | ((words[1] & 0xffffu) << 8)),
+                                                   (int) (words[0] & 0xffffffu));
+        uint32_t blended[4];
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (blended), blendOver4 (destination, source));
+        storeRow (blended, out, 4);
+    }
+#endif
+    for (; x < count; ++x, out += 3)
+    {
+        const uint32_t p = in[x];
+        if (p == 0)
+            continue;
+        const uint32_t inverse = 0x100u - (p >> 24);
+        for (int c = 0; c < 3; ++c)
+            out[c] = (uint8_t) juce::jmin (255u, ((p >> (8 * c)) & 0xffu) + ((out[c] * inverse) >> 8));
+    }
+}
 } // namespace
 
 bool HeroCompositor::prepare (int frameWidth, int frameHeight, float newScale, juce::Point<float> newOffset)
@@ -680,16 +713,42 @@ void HeroCompositor::compose()
 void HeroCompositor::veil (juce::Rectangle<int> frameArea, juce::Colour colour)
 {
     frameArea = frameArea.getIntersection (frame.getBounds());
+    if (frameArea.isEmpty())
+        return;
     const auto premultiplied = colour.getPixelARGB();
     const uint32_t inverse = 0x100u - premultiplied.getAlpha();
     const uint8_t add[3] { premultiplied.getBlue(), premultiplied.getGreen(), premultiplied.getRed() };
     const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
+    const int bytes = frameArea.getWidth() * 3;
+#if VAEL_COMPOSITOR_SSE2
+    // Every channel is scaled alike; only the added colour follows the three-byte pixels, so 48 bytes
+    // (three registers) hold a whole number of pixels.
+    alignas (16) uint8_t pattern[48];
+    for (int i = 0; i < 48; ++i)
+        pattern[i] = add[i % 3];
+    const __m128i adds[3] { _mm_load_si128 (reinterpret_cast<const __m128i*> (pattern)),
+                            _mm_load_si128 (reinterpret_cast<const __m128i*> (pattern + 16)),
+                            _mm_load_si128 (reinterpret_cast<const __m128i*> (pattern + 32)) };
+    const __m128i scale = _mm_set1_epi16 ((short) inverse);
+    const __m128i zero = _mm_setzero_si128();
+#endif
     for (int y = frameArea.getY(); y < frameArea.getBottom(); ++y)
     {
         auto* p = pixels.getPixelPointer (frameArea.getX(), y);
-        for (int x = 0; x < frameArea.getWidth(); ++x, p += 3)
-            for (int c = 0; c < 3; ++c)
-                p[c] = (uint8_t) juce::jmin (255u, add[c] + ((p[c] * inverse) >> 8));
+        int i = 0;
+#if VAEL_COMPOSITOR_SSE2
+        for (; i + 48 <= bytes; i += 48)
+            for (int k = 0; k < 3; ++k)
+            {
+                auto* at = reinterpret_cast<__m128i*> (p + i + 16 * k);
+                const __m128i v = _mm_loadu_si128 (at);
+                const __m128i lo = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (v, zero), scale), 8);
+                const __m128i hi = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (v, zero), scale), 8);
+                _mm_storeu_si128 (at, _mm_adds_epu8 (_mm_packus_epi16 (lo, hi), adds[k]));
+            }
+#endif
+        for (; i < bytes; ++i)
+            p[i] = (uint8_t) juce::jmin (255u, add[i % 3] + ((p[i] * inverse) >> 8));
     }
 }
 
@@ -701,32 +760,88 @@ void HeroCompositor::blendOnto (const juce::Image& image, juce::Point<int> frame
     const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
     for (int y = area.getY(); y < area.getBottom(); ++y)
+        blendRowOnto (reinterpret_cast<const uint32_t*> (source.getPixelPointer (area.getX() - framePosition.x, y - framePosition.y)),
+                      pixels.getPixelPointer (area.getX(), y), area.getWidth());
+}
+
+void HeroCompositor::findLitRuns (const juce::Image& image, LitRuns& lit)
+{
+    lit.rowStarts.clear();
+    lit.runs.clear();
+    if (! image.isValid() || image.getFormat() != juce::Image::ARGB)
+        return;
+    constexpr int joinGap = 8; // a short dark gap costs less to blend than a new run
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < pixels.height; ++y)
     {
-        const auto* in = reinterpret_cast<const uint32_t*> (source.getPixelPointer (area.getX() - framePosition.x,
-                                                                                     y - framePosition.y));
-        auto* out = pixels.getPixelPointer (area.getX(), y);
-        const int width = area.getWidth();
-        for (int x = 0; x < width; ++x, out += 3)
+        lit.rowStarts.push_back ((int32_t) lit.runs.size());
+        const auto* row = reinterpret_cast<const uint32_t*> (pixels.getLinePointer (y));
+        const auto rowFirst = lit.runs.size();
+        for (int x = 0; x < pixels.width; ++x)
         {
-            // Most of an overlay is transparent: step over it four pixels at a time.
-            if ((x & 3) == 0 && x + 4 <= width)
-            {
-                uint32_t four[4];
-                std::memcpy (four, in + x, sizeof (four));
-                if ((four[0] | four[1] | four[2] | four[3]) == 0)
-                {
-                    x += 3;
-                    out += 9;
-                    continue;
-                }
-            }
-            const uint32_t p = in[x];
-            if (p == 0)
+            if (row[x] == 0)
                 continue;
-            const uint32_t inverse = 0x100u - (p >> 24);
-            for (int c = 0; c < 3; ++c)
-                out[c] = (uint8_t) juce::jmin (255u, ((p >> (8 * c)) & 0xffu) + ((out[c] * inverse) >> 8));
+            if (lit.runs.size() > rowFirst && x - lit.runs.back().getEnd() < joinGap)
+                lit.runs.back().setEnd (x + 1);
+            else
+                lit.runs.push_back ({ x, x + 1 });
         }
+    }
+    lit.rowStarts.push_back ((int32_t) lit.runs.size());
+}
+
+void HeroCompositor::blendOnto (const juce::Image& image, juce::Point<int> framePosition, const LitRuns& lit)
+{
+    const auto area = (image.getBounds() + framePosition).getIntersection (frame.getBounds());
+    if (area.isEmpty() || image.getFormat() != juce::Image::ARGB || (int) lit.rowStarts.size() != image.getHeight() + 1)
+        return;
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
+    const int left = area.getX() - framePosition.x, right = area.getRight() - framePosition.x;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        const int row = y - framePosition.y;
+        const auto* in = reinterpret_cast<const uint32_t*> (source.getLinePointer (row));
+        for (int r = lit.rowStarts[(size_t) row]; r < lit.rowStarts[(size_t) row + 1]; ++r)
+        {
+            const int from = juce::jmax (left, lit.runs[(size_t) r].getStart());
+            const int to = juce::jmin (right, lit.runs[(size_t) r].getEnd());
+            if (from < to)
+                blendRowOnto (in + from, pixels.getPixelPointer (from + framePosition.x, y), to - from);
+        }
+    }
+}
+
+void HeroCompositor::copyWithOpacity (const juce::Image& source, juce::Image& target, juce::Rectangle<int> area, int opacity)
+{
+    area = area.getIntersection (source.getBounds()).getIntersection (target.getBounds());
+    if (area.isEmpty() || source.getFormat() != juce::Image::ARGB || target.getFormat() != juce::Image::ARGB)
+        return;
+    opacity = juce::jlimit (0, 256, opacity);
+    const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData out (target, juce::Image::BitmapData::writeOnly);
+    const int count = area.getWidth() * 4;
+#if VAEL_COMPOSITOR_SSE2
+    const __m128i scaleBy = _mm_set1_epi16 ((short) opacity);
+    const __m128i half = _mm_set1_epi16 (128);
+    const __m128i zero = _mm_setzero_si128();
+#endif
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        const auto* from = in.getPixelPointer (area.getX(), y);
+        auto* to = out.getPixelPointer (area.getX(), y);
+        int i = 0;
+#if VAEL_COMPOSITOR_SSE2
+        for (; i + 16 <= count; i += 16)
+        {
+            const __m128i v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (from + i));
+            const __m128i lo = _mm_srli_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (v, zero), scaleBy), half), 8);
+            const __m128i hi = _mm_srli_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (v, zero), scaleBy), half), 8);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (to + i), _mm_packus_epi16 (lo, hi));
+        }
+#endif
+        for (; i < count; ++i)
+            to[i] = (uint8_t) ((from[i] * opacity + 128) >> 8);
     }
 }
 } // namespace VaelUI

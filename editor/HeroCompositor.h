@@ -75,6 +75,22 @@ public:
     /** Blends an image with alpha, already at frame resolution, over the frame at a frame position. */
     void blendOnto (const juce::Image& image, juce::Point<int> framePosition);
 
+    /** Where an image holds any light: per image row, the runs of columns with pixels that are not
+        transparent (runs apart by less than a few pixels joined). */
+    struct LitRuns
+    {
+        std::vector<int32_t> rowStarts; // per row its first run, and one more at the end
+        std::vector<juce::Range<int>> runs;
+    };
+    static void findLitRuns (const juce::Image& image, LitRuns& lit);
+
+    /** As blendOnto, over the image's lit runs only. */
+    void blendOnto (const juce::Image& image, juce::Point<int> framePosition, const LitRuns& lit);
+
+    /** Copies an area of a premultiplied ARGB image into another of the same size, every channel scaled
+        by opacity / 256 (0..256). */
+    static void copyWithOpacity (const juce::Image& source, juce::Image& target, juce::Rectangle<int> area, int opacity);
+
 
 
 private:

@@ -238,7 +238,16 @@ void Hero::paintMoon (juce::Graphics& g, juce::Point<float> p, float m, float w,
 {
     if (w < 0.005f)
         return;
-    const float h = (0.45f * d + 0.55f) * 1.1f * w * (0.8f * massive * massive + 1.0f);
+    paintMoonShape (g, p, m, moonStrength (w, d), k);
+}
+
+float Hero::moonStrength (float w, float d) const
+{
+    return (0.45f * d + 0.55f) * 1.1f * w * (0.8f * massive * massive + 1.0f);
+}
+
+void Hero::paintMoonShape (juce::Graphics& g, juce::Point<float> p, float m, float h, juce::Colour k)
+{
     const auto lifted = k.interpolatedWith (Colours::white, 0.18f);
     const float o = 2.6f * m;
 
