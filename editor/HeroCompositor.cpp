@@ -299,7 +299,7 @@ void HeroCompositor::prepareSampled (Layer& layer, juce::Rectangle<float> design
             const int x0 = hi >> 8;
             layer.columns[i] = juce::jlimit (0, maxX, x0);
             layer.columnsNext[i] = juce::jlimit (0, maxX, x0 + 1);
-            layer.weights[i] = hi & 255;
+            layer.weights[i] = (uint64_t) (hi & 255) * 0x0001000100010001ull;
         }
         else
         {
@@ -413,9 +413,33 @@ void HeroCompositor::addFrameImage (const juce::Image& image, juce::Point<int> f
     {
         layer->position = framePosition;
         layer->span = (usedArea.getIntersection (image.getBounds()) + framePosition).getIntersection (clip);
-        if (! layer->span.isEmpty())
-            ++numLayers;
+        if (layer->span.isEmpty())
+            return;
+        layer->litColumns = &litRowsOf (*layer);
+        ++numLayers;
     }
+}
+
+const std::vector<juce::Range<int>>& HeroCompositor::litRowsOf (const Layer& layer)
+{
+    for (auto& rows : litRows)
+        if (rows.image.getPixelData() == layer.image.getPixelData())
+            return rows.columns;
+    auto& rows = litRows[(size_t) nextLitRows];
+    nextLitRows = (nextLitRows + 1) % (int) litRows.size();
+    rows.image = layer.image;
+    rows.columns.assign ((size_t) layer.height, {});
+    for (int y = 0; y < layer.height; ++y)
+    {
+        const auto* row = reinterpret_cast<const uint32_t*> (layer.pixels + (ptrdiff_t) y * layer.lineStride);
+        int first = 0, last = layer.width;
+        while (first < last && row[first] == 0)
+            ++first;
+        while (last > first && row[last - 1] == 0)
+            --last;
+        rows.columns[(size_t) y] = { first, last };
+    }
+    return rows.columns;
 }
 
 void HeroCompositor::resampleRun (const Layer& layer, const uint32_t* row, uint64_t* out, int from, int to) noexcept
@@ -437,8 +461,7 @@ void HeroCompositor::resampleRun (const Layer& layer, const uint32_t* row, uint6
         }
         const __m128i a = _mm_unpacklo_epi8 (_mm_set_epi32 (0, 0, (int) a1, (int) a0), zero);
         const __m128i b = _mm_unpacklo_epi8 (_mm_set_epi32 (0, 0, (int) b1, (int) b0), zero);
-        const auto w0 = (short) weights[i], w1 = (short) weights[i + 1];
-        const __m128i wb = _mm_set_epi16 (w1, w1, w1, w1, w0, w0, w0, w0);
+        const __m128i wb = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (weights + i));
         const __m128i sum = _mm_add_epi16 (_mm_mullo_epi16 (a, _mm_sub_epi16 (full, wb)), _mm_mullo_epi16 (b, wb));
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), sum);
     }
@@ -446,7 +469,7 @@ void HeroCompositor::resampleRun (const Layer& layer, const uint32_t* row, uint6
     for (; i < to; ++i)
     {
         const uint32_t a = row[columns[i]], b = row[next[i]];
-        const auto w = (uint64_t) weights[i];
+        const auto w = weights[i] & 0xffffu;
         out[i] = (a | b) == 0 ? 0 : spread (a) * (256u - w) + spread (b) * w;
     }
 }
@@ -601,9 +624,14 @@ void HeroCompositor::compose()
             {
                 case Kind::frameImage:
                 {
-                    const auto* row = reinterpret_cast<const uint32_t*> (
-                        layer.pixels + (ptrdiff_t) (y - layer.position.y) * layer.lineStride) + (x0 - layer.position.x);
-                    blendRun (target, row, count);
+                    // Only the columns of the row that hold light.
+                    const int imageRow = y - layer.position.y;
+                    const auto lit = (*layer.litColumns)[(size_t) imageRow].getIntersectionWith (
+                        { x0 - layer.position.x, x0 - layer.position.x + count });
+                    if (lit.isEmpty())
+                        break;
+                    const auto* row = reinterpret_cast<const uint32_t*> (layer.pixels + (ptrdiff_t) imageRow * layer.lineStride);
+                    blendRun (out + lit.getStart() + layer.position.x, row + lit.getStart(), lit.getLength());
                     break;
                 }
                 case Kind::nearest:

@@ -60,7 +60,7 @@ public:
     static void stackImages (const juce::Image& lower, const juce::Image& upper, juce::Image& result);
 
     /** An image already at frame resolution, with its top left at a frame pixel; only the given part of it
-        is blended. */
+        is blended. The image must not change while it is in use: where its rows hold light is found once. */
     void addFrameImage (const juce::Image& image, juce::Point<int> framePosition, juce::Rectangle<int> usedArea);
 
     /** Blends every layer over the base, one row of the frame at a time. */
@@ -116,6 +116,7 @@ private:
         // nearest and bilinear: source coordinate of a frame pixel = frame * step + start (in source pixels)
         double stepX = 1.0, stepY = 1.0, startX = 0.0, startY = 0.0;
         juce::Point<int> position; // frameImage
+        const std::vector<juce::Range<int>>* litColumns = nullptr; // frameImage: per image row, its non-transparent columns
         // bilinear: two source rows resampled across the span, and which rows they hold
         int rowA = -1, rowB = -1;
         bool rowLitA = false, rowLitB = false;
@@ -129,7 +130,7 @@ private:
         std::vector<juce::Range<int>> runs;
         std::vector<int32_t> columns; // per span column: source column (nearest) or two columns and a weight
         std::vector<int32_t> columnsNext;
-        std::vector<int32_t> weights;
+        std::vector<uint64_t> weights; // the weight of the next column, in four 16-bit lanes
     };
 
     Layer* nextLayer (Kind kind, const juce::Image& image);
@@ -141,6 +142,16 @@ private:
     static void resampleRun (const Layer& layer, const uint32_t* row, uint64_t* out, int from, int to) noexcept;
     static void blendBilinearRun (uint32_t* target, const uint64_t* a, const uint64_t* b, int from, int to,
                                   uint32_t weight) noexcept;
+
+    // Where the rows of a few unchanging frame images hold light, found on their first use.
+    struct LitRows
+    {
+        juce::Image image; // kept, so that its pixels cannot make way for another image's
+        std::vector<juce::Range<int>> columns;
+    };
+    std::array<LitRows, 4> litRows;
+    int nextLitRows = 0;
+    const std::vector<juce::Range<int>>& litRowsOf (const Layer& layer);
 
     juce::Image frame;
     std::vector<uint32_t> rowPixels; // one row, composed with alpha before it goes into the frame
