@@ -262,6 +262,8 @@ private:
         std::array<juce::String, 12> ringNames;
         int ringNamesRoot = -1, ringNamesScale = -1, ringInScale = 0;
         std::array<juce::Path, 12> dashedCells; // the outline of an unlit cell, dashed
+        std::array<juce::Path, 12> litCells; // the outline of a lit cell, stroked at litCellWidths
+        std::array<float, 12> litCellWidths {};
     };
     mutable Texts texts;
     std::array<juce::RangedAudioParameter*, 4> moonModes {}; // "echoTime", "shimmerHeight", "deepTail", "ghostSwell"
@@ -291,7 +293,8 @@ private:
     static void paintMoonShape (juce::Graphics&, juce::Point<float> p, float radius, float strength, juce::Colour colour);
     juce::Colour bodyColour() const; // the simulation's, opaque
     std::array<juce::Colour, 4> moonColours() const;
-    void paintNoteRing (juce::Graphics&, juce::Point<float> centre) const;
+    void paintNoteRing (juce::Graphics&, juce::Point<float> centre, bool withCircle = true) const;
+    static void paintRingCircle (juce::Graphics&, juce::Point<float> centre);
     void paintMoonTooltip (juce::Graphics&, juce::Point<float> centre) const;
 
     // Paint
@@ -338,7 +341,7 @@ private:
     };
     struct OverlayCaches
     {
-        CachedOverlay status, meterFrames, bottomRow;
+        CachedOverlay ringCircle, status, meterFrames, bottomRow;
         HeroCompositor::LitRuns rimLit;
         juce::Image rimLitOf; // the rim image rimLit was found for
     };

@@ -782,6 +782,9 @@ void HeroCompositor::findLitRuns (const juce::Image& image, LitRuns& lit)
 {
     lit.rowStarts.clear();
     lit.runs.clear();
+    lit.runBytes.clear();
+    lit.colours.clear();
+    lit.weights.clear();
     if (! image.isValid() || image.getFormat() != juce::Image::ARGB)
         return;
     constexpr int joinGap = 8; // a short dark gap costs less to blend than a new run
@@ -800,6 +803,16 @@ void HeroCompositor::findLitRuns (const juce::Image& image, LitRuns& lit)
             else
                 lit.runs.push_back ({ x, x + 1 });
         }
+        for (auto r = rowFirst; r < lit.runs.size(); ++r)
+        {
+            lit.runBytes.push_back ((int32_t) lit.colours.size());
+            for (int x = lit.runs[r].getStart(); x < lit.runs[r].getEnd(); ++x)
+                for (int c = 0; c < 3; ++c)
+                {
+                    lit.colours.push_back ((uint8_t) (row[x] >> (8 * c)));
+                    lit.weights.push_back ((uint16_t) (0x100u - (row[x] >> 24)));
+                }
+        }
     }
     lit.rowStarts.push_back ((int32_t) lit.runs.size());
 }
@@ -807,21 +820,42 @@ void HeroCompositor::findLitRuns (const juce::Image& image, LitRuns& lit)
 void HeroCompositor::blendOnto (const juce::Image& image, juce::Point<int> framePosition, const LitRuns& lit)
 {
     const auto area = (image.getBounds() + framePosition).getIntersection (frame.getBounds());
-    if (area.isEmpty() || image.getFormat() != juce::Image::ARGB || (int) lit.rowStarts.size() != image.getHeight() + 1)
+    if (area.isEmpty() || (int) lit.rowStarts.size() != image.getHeight() + 1)
         return;
-    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
     const int left = area.getX() - framePosition.x, right = area.getRight() - framePosition.x;
     for (int y = area.getY(); y < area.getBottom(); ++y)
     {
         const int row = y - framePosition.y;
-        const auto* in = reinterpret_cast<const uint32_t*> (source.getLinePointer (row));
         for (int r = lit.rowStarts[(size_t) row]; r < lit.rowStarts[(size_t) row + 1]; ++r)
         {
-            const int from = juce::jmax (left, lit.runs[(size_t) r].getStart());
-            const int to = juce::jmin (right, lit.runs[(size_t) r].getEnd());
-            if (from < to)
-                blendRowOnto (in + from, pixels.getPixelPointer (from + framePosition.x, y), to - from);
+            const auto run = lit.runs[(size_t) r];
+            const int from = juce::jmax (left, run.getStart()), to = juce::jmin (right, run.getEnd());
+            if (from >= to)
+                continue;
+            // Each byte of the frame: colour + (byte x weight) / 256, as the framework's blend.
+            const auto first = (size_t) (lit.runBytes[(size_t) r] + 3 * (from - run.getStart()));
+            const auto* colour = lit.colours.data() + first;
+            const auto* weight = lit.weights.data() + first;
+            auto* out = pixels.getPixelPointer (from + framePosition.x, y);
+            const int bytes = 3 * (to - from);
+            int i = 0;
+#if VAEL_COMPOSITOR_SSE2
+            const __m128i zero = _mm_setzero_si128();
+            for (; i + 16 <= bytes; i += 16)
+            {
+                auto* at = reinterpret_cast<__m128i*> (out + i);
+                const __m128i v = _mm_loadu_si128 (at);
+                const __m128i wLo = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (weight + i));
+                const __m128i wHi = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (weight + i + 8));
+                const __m128i lo = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (v, zero), wLo), 8);
+                const __m128i hi = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (v, zero), wHi), 8);
+                const __m128i add = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (colour + i));
+                _mm_storeu_si128 (at, _mm_adds_epu8 (_mm_packus_epi16 (lo, hi), add));
+            }
+#endif
+            for (; i < bytes; ++i)
+                out[i] = (uint8_t) juce::jmin (255u, colour[i] + ((out[i] * (uint32_t) weight[i]) >> 8));
         }
     }
 }

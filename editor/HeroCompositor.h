@@ -82,6 +82,11 @@ public:
     {
         std::vector<int32_t> rowStarts; // per row its first run, and one more at the end
         std::vector<juce::Range<int>> runs;
+        // Per run, from its first byte on: each pixel's colour in the frame's byte order, and for each of
+        // those bytes the weight 256 - alpha that the frame's byte takes.
+        std::vector<int32_t> runBytes;
+        std::vector<uint8_t> colours;
+        std::vector<uint16_t> weights;
     };
     static void findLitRuns (const juce::Image& image, LitRuns& lit);
 

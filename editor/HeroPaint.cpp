@@ -564,7 +564,16 @@ void Hero::paintOverlay (juce::Graphics& g, HeroCompositor* direct)
     const juce::Point<float> centre (kCentreX, kCentreY);
     if (withFrontMoons)
         paintMoons (g, centre, true);
-    paintNoteRing (g, centre);
+    if (direct == nullptr)
+    {
+        paintNoteRing (g, centre);
+    }
+    else
+    {
+        blendCachedOverlay (*direct, overlays.ringCircle, { kCentreX - 203.0f, kCentreY - 203.0f, 406.0f, 406.0f }, {},
+                            [centre] (juce::Graphics& overlay) { paintRingCircle (overlay, centre); });
+        paintNoteRing (g, centre, false);
+    }
     paintFreezeWave (g, direct);
     if (direct == nullptr)
     {
