@@ -335,11 +335,14 @@ void HeroCompositor::addNearest (const juce::Image& image, juce::Rectangle<float
 
 void HeroCompositor::addBilinear (const juce::Image& image, juce::Rectangle<float> designArea,
                                   juce::Rectangle<float> drawnArea, const std::vector<juce::Rectangle<int>>* lightRegions,
-                                  int bandHeight)
+                                  int bandHeight, bool mostlyLit)
 {
     const int before = numLayers;
     addSampled (Kind::bilinear, image, designArea, drawnArea);
-    if (numLayers == before || lightRegions == nullptr || bandHeight <= 0)
+    if (numLayers == before)
+        return;
+    layers[(size_t) before].mostlyLit = mostlyLit;
+    if (lightRegions == nullptr || bandHeight <= 0)
         return;
 
     // Each region as the run of span columns that samples it (a column also reads its right neighbour).
@@ -513,6 +516,16 @@ bool HeroCompositor::resampleRow (Layer& layer, int sourceRow, std::vector<uint6
     return true;
 }
 
+void HeroCompositor::blendBilinear (const Layer& layer, uint32_t* target, const uint64_t* a, const uint64_t* b, int from,
+                                    int to, uint32_t weight) noexcept
+{
+    if (layer.mostlyLit)
+        blendBilinearRun<false> (target, a, b, from, to, weight);
+    else
+        blendBilinearRun<true> (target, a, b, from, to, weight);
+}
+
+template <bool skipDark>
 void HeroCompositor::blendBilinearRun (uint32_t* target, const uint64_t* a, const uint64_t* b, int from, int to,
                                        uint32_t weight) noexcept
 {
@@ -528,7 +541,8 @@ void HeroCompositor::blendBilinearRun (uint32_t* target, const uint64_t* a, cons
         const __m128i a1 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a + i + 2));
         const __m128i b0 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + i));
         const __m128i b1 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + i + 2));
-        if (allZero (_mm_or_si128 (_mm_or_si128 (a0, a1), _mm_or_si128 (b0, b1))))
+        // A dark group blends to what was there; looking for one pays only where many are.
+        if (skipDark && allZero (_mm_or_si128 (_mm_or_si128 (a0, a1), _mm_or_si128 (b0, b1))))
             continue;
         const __m128i v0 = _mm_srli_epi16 (
             _mm_adds_epu16 (_mm_adds_epu16 (_mm_mulhi_epu16 (a0, weightA), _mm_mulhi_epu16 (b0, weightB)), rounding), 8);
@@ -676,7 +690,7 @@ void HeroCompositor::compose()
                     const auto* b = layer.rowBufferB.data();
                     if (layer.bandHeight <= 0 || layer.bandA < 0 || layer.bandB < 0)
                     {
-                        blendBilinearRun (target, a, b, 0, count, weight);
+                        blendBilinear (layer, target, a, b, 0, count, weight);
                         break;
                     }
                     // The union of the two bands' runs, each sorted and apart.
@@ -696,12 +710,12 @@ void HeroCompositor::compose()
                             continue;
                         }
                         if (from >= 0)
-                            blendBilinearRun (target, a, b, from, to, weight);
+                            blendBilinear (layer, target, a, b, from, to, weight);
                         from = run.getStart();
                         to = run.getEnd();
                     }
                     if (from >= 0)
-                        blendBilinearRun (target, a, b, from, to, weight);
+                        blendBilinear (layer, target, a, b, from, to, weight);
                     break;
                 }
             }

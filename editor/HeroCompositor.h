@@ -51,9 +51,10 @@ public:
     /** An image stretched over a design rectangle, sampled bilinearly (as the framework's medium quality),
         blended only where it meets the drawn area. When lightRegions is given, the image is dark outside
         those rectangles of source pixels, each within one band of bandHeight rows, in band order: only they
-        are resampled and blended. */
+        are resampled and blended. A layer mostly lit is blended without looking for dark pixels first. */
     void addBilinear (const juce::Image& image, juce::Rectangle<float> designArea, juce::Rectangle<float> drawnArea,
-                      const std::vector<juce::Rectangle<int>>* lightRegions = nullptr, int bandHeight = 0);
+                      const std::vector<juce::Rectangle<int>>* lightRegions = nullptr, int bandHeight = 0,
+                      bool mostlyLit = false);
 
     /** Two images of one size with alpha, the upper blended over the lower into result (made, or remade,
         only when its size is not theirs): consecutive layers on the same grid of pixels become one. */
@@ -120,6 +121,7 @@ private:
         // bilinear: two source rows resampled across the span, and which rows they hold
         int rowA = -1, rowB = -1;
         bool rowLitA = false, rowLitB = false;
+        bool mostlyLit = false;
         const uint64_t* litChunks = nullptr;
         std::array<int, 65> chunkStarts {};
         std::vector<uint64_t> rowBufferA, rowBufferB;
@@ -140,8 +142,11 @@ private:
     bool resampleRow (Layer& layer, int sourceRow, std::vector<uint64_t>& buffer, bool bufferLit, int& bufferBand) const;
     static void blendNearestRow (const Layer& layer, int y, uint32_t* target) noexcept;
     static void resampleRun (const Layer& layer, const uint32_t* row, uint64_t* out, int from, int to) noexcept;
+    template <bool skipDark>
     static void blendBilinearRun (uint32_t* target, const uint64_t* a, const uint64_t* b, int from, int to,
                                   uint32_t weight) noexcept;
+    static void blendBilinear (const Layer& layer, uint32_t* target, const uint64_t* a, const uint64_t* b, int from,
+                               int to, uint32_t weight) noexcept;
 
     // Where the rows of a few unchanging frame images hold light, found on their first use.
     struct LitRows

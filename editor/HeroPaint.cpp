@@ -879,8 +879,9 @@ void Hero::paintComposited (juce::Graphics& g)
         // Grids cleared every frame are dark outside the tiles their last resolve rewrote.
         const auto& grid = simulation.grids[index];
         const bool cleared = index != (size_t) VaelSimulation::trailGrid;
+        // The halo lights nearly the whole view.
         compositor.addBilinear (part.image, whole, part.area, cleared ? &grid.changedRegions() : nullptr,
-                                GlowGrid::kTileHeight);
+                                GlowGrid::kTileHeight, index == (size_t) VaelSimulation::haloGrid);
     };
     auto addMoons = [&compositor, this] (bool front) {
         for (size_t i = 0; i < caches.moons.size(); ++i)
