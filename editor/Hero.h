@@ -207,6 +207,21 @@ private:
         bool drawn = false;
     };
 
+    // A soft layer drawn once and shown again while its look stays the same to the eye: it follows its
+    // subject's centre and size by where the compositor places it, and its alpha by a scaled copy.
+    struct CachedSoftLayer
+    {
+        SoftLayer master; // drawn at the reference alpha
+        juce::Image shown; // the master's pixels at this frame's share of that alpha
+        int shownOpacity = -1; // of shown, in 256ths
+        juce::Point<float> centre; // what the master was drawn for
+        float size = 0.0f, alpha = 0.0f;
+        juce::Colour colour;
+        bool valid = false;
+        juce::Rectangle<float> whole, area; // this frame's place of the image and of its drawn part
+        bool visible = false;
+    };
+
     struct CompositorCaches
     {
         HeroCompositor compositor;
@@ -214,10 +229,11 @@ private:
         juce::Image backdrop, gloss; // at frame resolution, with their frame positions
         juce::Point<int> backdropAt, glossAt;
         juce::Image rim; // the settled freeze rim, clipped to the disc
+        juce::Image bodyTrails; // the trails over the body, cell by cell
         juce::Point<int> rimAt;
-        std::array<SoftLayer, 4> moons;
+        std::array<CachedSoftLayer, 4> moons;
         std::array<bool, 4> moonInFront {};
-        SoftLayer floor;
+        CachedSoftLayer floor;
         // What the caches above were built for: rebuilt when the zoom, render scale or device offset change.
         float builtScale = 0.0f;
         juce::Point<float> builtOffset;
@@ -239,12 +255,15 @@ private:
         std::array<int, 12> shownKey {};
         juce::String shownUserPreset;
         bool shownValid = false;
+        int shownVersion = 0; // counts the changes of shown
         juce::TextLayout keyLineLayout;
         std::array<int, 5> keyLineKey {};
         bool keyLineValid = false;
         std::array<juce::String, 12> ringNames;
         int ringNamesRoot = -1, ringNamesScale = -1, ringInScale = 0;
         std::array<juce::Path, 12> dashedCells; // the outline of an unlit cell, dashed
+        std::array<juce::Path, 12> litCells; // the outline of a lit cell, stroked at litCellWidths
+        std::array<float, 12> litCellWidths {};
     };
     mutable Texts texts;
     std::array<juce::RangedAudioParameter*, 4> moonModes {}; // "echoTime", "shimmerHeight", "deepTail", "ghostSwell"
@@ -270,9 +289,12 @@ private:
     void addLight (juce::Image::BitmapData& pixels, int col, int row, float coverage, juce::Colour colour);
     void paintMoons (juce::Graphics&, juce::Point<float> centre, bool front) const;
     void paintMoon (juce::Graphics&, juce::Point<float> p, float radius, float weight, float shade, juce::Colour colour) const;
+    float moonStrength (float weight, float shade) const;
+    static void paintMoonShape (juce::Graphics&, juce::Point<float> p, float radius, float strength, juce::Colour colour);
     juce::Colour bodyColour() const; // the simulation's, opaque
     std::array<juce::Colour, 4> moonColours() const;
-    void paintNoteRing (juce::Graphics&, juce::Point<float> centre) const;
+    void paintNoteRing (juce::Graphics&, juce::Point<float> centre, bool withCircle = true) const;
+    static void paintRingCircle (juce::Graphics&, juce::Point<float> centre);
     void paintMoonTooltip (juce::Graphics&, juce::Point<float> centre) const;
 
     // Paint
@@ -290,11 +312,43 @@ private:
     const StatusTexts& shownTexts() const;
     void makeFonts();
     void paintFloorGlow (juce::Graphics&) const;
+    float floorGlowAlpha() const;
+    static void paintFloorGlowShape (juce::Graphics&, juce::Colour colour, float alpha);
     void paintFreezeWave (juce::Graphics&, HeroCompositor* direct) const;
     static void paintFreezeRim (juce::Graphics&, float opacity);
     void paintStatus (juce::Graphics&) const;
-    void paintMeters (juce::Graphics&);
+    enum MeterParts
+    {
+        meterFrames = 1, // tracks and labels
+        meterLevels = 2, // bars and peak holds
+    };
+    void paintMeters (juce::Graphics&, int parts = meterFrames | meterLevels);
     void paintBottomRow (juce::Graphics&) const;
+    int hoveredRowCell() const; // -1 for none
+    int rowSwitchesOn() const; // one bit per cell
+
+    // Parts of the overlay that change only with what they show: drawn once into an image at frame
+    // resolution and blended over each frame, where they look as crisp as drawn onto it.
+    struct CachedOverlay
+    {
+        juce::Image image;
+        juce::Point<int> at;
+        HeroCompositor::LitRuns lit;
+        std::array<int, 4> key {};
+        float builtScale = 0.0f;
+        juce::Point<float> builtOffset;
+        bool valid = false;
+    };
+    struct OverlayCaches
+    {
+        CachedOverlay ringCircle, status, meterFrames, bottomRow;
+        HeroCompositor::LitRuns rimLit;
+        juce::Image rimLitOf; // the rim image rimLit was found for
+    };
+    mutable OverlayCaches overlays;
+    template <typename Paint>
+    void blendCachedOverlay (HeroCompositor&, CachedOverlay&, juce::Rectangle<float> designArea,
+                             const std::array<int, 4>& key, Paint&& paint) const;
     void paintVeil (juce::Graphics&, HeroCompositor* direct) const;
     // With a compositor, the parts it composes itself (the moons in front, the settled freeze rim, the
     // veil) go straight into its frame.
@@ -304,6 +358,10 @@ private:
     void rebuildCompositorCaches (float frameScale, juce::Point<float> offset, int renderScale);
     static juce::Graphics* beginSoftLayer (SoftLayer& layer, juce::Rectangle<float> designArea, float scale);
     static void addSoftLayer (HeroCompositor& compositor, const SoftLayer& layer);
+    template <typename Paint>
+    static void placeCachedLayer (CachedSoftLayer& layer, juce::Point<float> centre, float size, float alpha,
+                                  juce::Colour colour, juce::Rectangle<float> designArea, float scale, Paint&& paint);
+    static void addCachedLayer (HeroCompositor& compositor, const CachedSoftLayer& layer);
     juce::Point<float> deviceOrigin (float deviceScale) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Hero)

@@ -113,6 +113,24 @@ inline void blendRun (uint32_t* destination, const uint32_t* source, int count) 
     for (; i < count; ++i)
         blendOver (destination[i], source[i]);
 }
+// Nearest samples of a source row over a run of destination pixels, four at a time.
+inline void blendNearestRun (uint32_t* target, const uint32_t* row, const int32_t* columns, int from, int to) noexcept
+{
+    int i = from;
+#if VAEL_COMPOSITOR_SSE2
+    for (; i + 4 <= to; i += 4)
+    {
+        const uint32_t p0 = row[columns[i]], p1 = row[columns[i + 1]], p2 = row[columns[i + 2]], p3 = row[columns[i + 3]];
+        if ((p0 | p1 | p2 | p3) == 0)
+            continue;
+        auto* d = reinterpret_cast<__m128i*> (target + i);
+        _mm_storeu_si128 (d, blendOver4 (_mm_loadu_si128 (d), _mm_set_epi32 ((int) p3, (int) p2, (int) p1, (int) p0)));
+    }
+#endif
+    for (; i < to; ++i)
+        blendOver (target[i], row[columns[i]]);
+}
+
 // A composed row into the frame: three bytes a pixel, blue first, as the framework lays out pixels
 // without alpha.
 inline void storeRow (const uint32_t* in, uint8_t* out, int count) noexcept
@@ -147,6 +165,39 @@ inline void storeRow (const uint32_t* in, uint8_t* out, int count) noexcept
         out[2] = (uint8_t) (in[i] >> 16);
     }
 }
+
+// Premultiplied pixels over a row of the three-byte frame, as the framework's blend: each channel
+// scaled by 256 - alpha and shifted, then a saturating add of the source. Transparent groups of four
+// are stepped over.
+inline void blendRowOnto (const uint32_t* in, uint8_t* out, int count) noexcept
+{
+    int x = 0;
+#if VAEL_COMPOSITOR_SSE2
+    for (; x + 4 <= count; x += 4, out += 12)
+    {
+        const __m128i source = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (in + x));
+        if (allZero (source))
+            continue;
+        uint32_t words[3];
+        std::memcpy (words, out, 12);
+        const __m128i destination = _mm_set_epi32 ((int) (words[2] >> 8), (int) ((words[1] >> 16) | ((words[2] & 0xffu) << 16)),
+                                                   (int) ((words[0] >> 24) | ((words[1] & 0xffffu) << 8)),
+                                                   (int) (words[0] & 0xffffffu));
+        uint32_t blended[4];
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (blended), blendOver4 (destination, source));
+        storeRow (blended, out, 4);
+    }
+#endif
+    for (; x < count; ++x, out += 3)
+    {
+        const uint32_t p = in[x];
+        if (p == 0)
+            continue;
+        const uint32_t inverse = 0x100u - (p >> 24);
+        for (int c = 0; c < 3; ++c)
+            out[c] = (uint8_t) juce::jmin (255u, ((p >> (8 * c)) & 0xffu) + ((out[c] * inverse) >> 8));
+    }
+}
 } // namespace
 
 bool HeroCompositor::prepare (int frameWidth, int frameHeight, float newScale, juce::Point<float> newOffset)
@@ -159,6 +210,7 @@ bool HeroCompositor::prepare (int frameWidth, int frameHeight, float newScale, j
         graphics.reset();
         frame = juce::Image (juce::Image::RGB, frameWidth, frameHeight, true, juce::SoftwareImageType());
         rowPixels.assign ((size_t) frameWidth, 0);
+        skyPixels.assign ((size_t) frameWidth * (size_t) frameHeight, 0);
         for (auto& layer : layers)
         {
             layer.rowBufferA.assign ((size_t) frameWidth, 0);
@@ -169,10 +221,12 @@ bool HeroCompositor::prepare (int frameWidth, int frameHeight, float newScale, j
             layer.bandStarts.reserve (512);
             layer.runs.reserve (4096);
         }
+        skyValid = false;
         changed = true;
     }
     if (newScale != scale || newOffset != offset)
     {
+        skyValid = false;
         scale = newScale;
         offset = newOffset;
         graphics.reset();
@@ -199,7 +253,10 @@ juce::Graphics& HeroCompositor::getGraphics()
 void HeroCompositor::begin (const juce::Image& newBase, juce::Rectangle<float> designClip)
 {
     base = newBase;
-    clip = toFrame (designClip).getIntersection (frame.getBounds());
+    const auto newClip = toFrame (designClip).getIntersection (frame.getBounds());
+    if (newClip != clip || base.getPixelData() != skyBase)
+        skyValid = false;
+    clip = newClip;
     for (int i = 0; i < numLayers; ++i)
         layers[(size_t) i].image = {};
     numLayers = 0;
@@ -242,7 +299,7 @@ void HeroCompositor::prepareSampled (Layer& layer, juce::Rectangle<float> design
             const int x0 = hi >> 8;
             layer.columns[i] = juce::jlimit (0, maxX, x0);
             layer.columnsNext[i] = juce::jlimit (0, maxX, x0 + 1);
-            layer.weights[i] = hi & 255;
+            layer.weights[i] = (uint64_t) (hi & 255) * 0x0001000100010001ull;
         }
         else
         {
@@ -278,11 +335,14 @@ void HeroCompositor::addNearest (const juce::Image& image, juce::Rectangle<float
 
 void HeroCompositor::addBilinear (const juce::Image& image, juce::Rectangle<float> designArea,
                                   juce::Rectangle<float> drawnArea, const std::vector<juce::Rectangle<int>>* lightRegions,
-                                  int bandHeight)
+                                  int bandHeight, bool mostlyLit)
 {
     const int before = numLayers;
     addSampled (Kind::bilinear, image, designArea, drawnArea);
-    if (numLayers == before || lightRegions == nullptr || bandHeight <= 0)
+    if (numLayers == before)
+        return;
+    layers[(size_t) before].mostlyLit = mostlyLit;
+    if (lightRegions == nullptr || bandHeight <= 0)
         return;
 
     // Each region as the run of span columns that samples it (a column also reads its right neighbour).
@@ -333,15 +393,56 @@ void HeroCompositor::addSampled (Kind kind, const juce::Image& image, juce::Rect
     }
 }
 
+void HeroCompositor::stackImages (const juce::Image& lower, const juce::Image& upper, juce::Image& result)
+{
+    jassert (lower.getBounds() == upper.getBounds() && lower.getFormat() == juce::Image::ARGB
+             && upper.getFormat() == juce::Image::ARGB);
+    if (! result.isValid() || result.getBounds() != lower.getBounds() || result.getFormat() != juce::Image::ARGB)
+        result = juce::Image (juce::Image::ARGB, lower.getWidth(), lower.getHeight(), false, juce::SoftwareImageType());
+    const juce::Image::BitmapData under (lower, juce::Image::BitmapData::readOnly),
+        over (upper, juce::Image::BitmapData::readOnly), out (result, juce::Image::BitmapData::writeOnly);
+    const auto rowBytes = (size_t) lower.getWidth() * 4;
+    for (int y = 0; y < lower.getHeight(); ++y)
+    {
+        auto* target = reinterpret_cast<uint32_t*> (out.getLinePointer (y));
+        std::memcpy (target, under.getLinePointer (y), rowBytes);
+        blendRun (target, reinterpret_cast<const uint32_t*> (over.getLinePointer (y)), lower.getWidth());
+    }
+}
+
 void HeroCompositor::addFrameImage (const juce::Image& image, juce::Point<int> framePosition, juce::Rectangle<int> usedArea)
 {
     if (auto* layer = nextLayer (Kind::frameImage, image))
     {
         layer->position = framePosition;
         layer->span = (usedArea.getIntersection (image.getBounds()) + framePosition).getIntersection (clip);
-        if (! layer->span.isEmpty())
-            ++numLayers;
+        if (layer->span.isEmpty())
+            return;
+        layer->litColumns = &litRowsOf (*layer);
+        ++numLayers;
     }
+}
+
+const std::vector<juce::Range<int>>& HeroCompositor::litRowsOf (const Layer& layer)
+{
+    for (auto& rows : litRows)
+        if (rows.image.getPixelData() == layer.image.getPixelData())
+            return rows.columns;
+    auto& rows = litRows[(size_t) nextLitRows];
+    nextLitRows = (nextLitRows + 1) % (int) litRows.size();
+    rows.image = layer.image;
+    rows.columns.assign ((size_t) layer.height, {});
+    for (int y = 0; y < layer.height; ++y)
+    {
+        const auto* row = reinterpret_cast<const uint32_t*> (layer.pixels + (ptrdiff_t) y * layer.lineStride);
+        int first = 0, last = layer.width;
+        while (first < last && row[first] == 0)
+            ++first;
+        while (last > first && row[last - 1] == 0)
+            --last;
+        rows.columns[(size_t) y] = { first, last };
+    }
+    return rows.columns;
 }
 
 void HeroCompositor::resampleRun (const Layer& layer, const uint32_t* row, uint64_t* out, int from, int to) noexcept
@@ -363,8 +464,7 @@ void HeroCompositor::resampleRun (const Layer& layer, const uint32_t* row, uint6
         }
         const __m128i a = _mm_unpacklo_epi8 (_mm_set_epi32 (0, 0, (int) a1, (int) a0), zero);
         const __m128i b = _mm_unpacklo_epi8 (_mm_set_epi32 (0, 0, (int) b1, (int) b0), zero);
-        const auto w0 = (short) weights[i], w1 = (short) weights[i + 1];
-        const __m128i wb = _mm_set_epi16 (w1, w1, w1, w1, w0, w0, w0, w0);
+        const __m128i wb = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (weights + i));
         const __m128i sum = _mm_add_epi16 (_mm_mullo_epi16 (a, _mm_sub_epi16 (full, wb)), _mm_mullo_epi16 (b, wb));
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), sum);
     }
@@ -372,7 +472,7 @@ void HeroCompositor::resampleRun (const Layer& layer, const uint32_t* row, uint6
     for (; i < to; ++i)
     {
         const uint32_t a = row[columns[i]], b = row[next[i]];
-        const auto w = (uint64_t) weights[i];
+        const auto w = weights[i] & 0xffffu;
         out[i] = (a | b) == 0 ? 0 : spread (a) * (256u - w) + spread (b) * w;
     }
 }
@@ -416,6 +516,16 @@ bool HeroCompositor::resampleRow (Layer& layer, int sourceRow, std::vector<uint6
     return true;
 }
 
+void HeroCompositor::blendBilinear (const Layer& layer, uint32_t* target, const uint64_t* a, const uint64_t* b, int from,
+                                    int to, uint32_t weight) noexcept
+{
+    if (layer.mostlyLit)
+        blendBilinearRun<false> (target, a, b, from, to, weight);
+    else
+        blendBilinearRun<true> (target, a, b, from, to, weight);
+}
+
+template <bool skipDark>
 void HeroCompositor::blendBilinearRun (uint32_t* target, const uint64_t* a, const uint64_t* b, int from, int to,
                                        uint32_t weight) noexcept
 {
@@ -431,7 +541,8 @@ void HeroCompositor::blendBilinearRun (uint32_t* target, const uint64_t* a, cons
         const __m128i a1 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a + i + 2));
         const __m128i b0 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + i));
         const __m128i b1 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + i + 2));
-        if (allZero (_mm_or_si128 (_mm_or_si128 (a0, a1), _mm_or_si128 (b0, b1))))
+        // A dark group blends to what was there; looking for one pays only where many are.
+        if (skipDark && allZero (_mm_or_si128 (_mm_or_si128 (a0, a1), _mm_or_si128 (b0, b1))))
             continue;
         const __m128i v0 = _mm_srli_epi16 (
             _mm_adds_epu16 (_mm_adds_epu16 (_mm_mulhi_epu16 (a0, weightA), _mm_mulhi_epu16 (b0, weightB)), rounding), 8);
@@ -444,6 +555,54 @@ void HeroCompositor::blendBilinearRun (uint32_t* target, const uint64_t* a, cons
     for (; i < to; ++i)
         if ((a[i] | b[i]) != 0)
             blendOver (target[i], blendRows (a[i], b[i], weight));
+}
+
+void HeroCompositor::blendNearestRow (const Layer& layer, int y, uint32_t* target) noexcept
+{
+    const int sourceRow = juce::jlimit (0, layer.height - 1, (int) std::floor (y * layer.stepY + layer.startY));
+    const auto* row = reinterpret_cast<const uint32_t*> (layer.pixels + (ptrdiff_t) sourceRow * layer.lineStride);
+    const auto* columns = layer.columns.data();
+    if (layer.litChunks == nullptr)
+    {
+        blendNearestRun (target, row, columns, 0, layer.span.getWidth());
+        return;
+    }
+    // Only the chunks of the source row that hold light.
+    for (uint64_t lit = layer.litChunks[sourceRow]; lit != 0; lit &= lit - 1)
+    {
+        const int chunk = countTrailingZeros (lit);
+        blendNearestRun (target, row, columns, layer.chunkStarts[(size_t) chunk], layer.chunkStarts[(size_t) chunk + 1]);
+    }
+}
+
+void HeroCompositor::addSky (const juce::Image& image, juce::Rectangle<float> designArea, const uint64_t* litChunks,
+                             int chunkWidth, bool changed)
+{
+    jassert (numLayers == 0); // the bottom of the stack
+    const auto* baseData = base.isValid() ? base.getPixelData() : nullptr;
+    if (skyValid && ! changed && skyBase == baseData)
+        return;
+    skyBase = baseData;
+    skyValid = false;
+    if (baseData == nullptr || base.getWidth() != frame.getWidth() || base.getHeight() != frame.getHeight()
+        || base.getFormat() != juce::Image::ARGB)
+        return;
+
+    addNearest (image, designArea, litChunks, chunkWidth);
+    const juce::Image::BitmapData baseBits (base, juce::Image::BitmapData::readOnly);
+    const auto width = (size_t) frame.getWidth();
+    for (int y = 0; y < frame.getHeight(); ++y)
+    {
+        auto* out = skyPixels.data() + (size_t) y * width;
+        std::memcpy (out, baseBits.getLinePointer (y), width * 4);
+        if (numLayers > 0 && y >= layers[0].span.getY() && y < layers[0].span.getBottom())
+            blendNearestRow (layers[0], y, out + layers[0].span.getX());
+    }
+    // The layer lives on in the sky.
+    for (int i = 0; i < numLayers; ++i)
+        layers[(size_t) i].image = {};
+    numLayers = 0;
+    skyValid = true;
 }
 
 void HeroCompositor::compose()
@@ -459,7 +618,9 @@ void HeroCompositor::compose()
     for (int y = 0; y < frame.getHeight(); ++y)
     {
         auto* out = rowPixels.data();
-        if (source != nullptr)
+        if (skyValid)
+            std::memcpy (out, skyPixels.data() + (size_t) y * (size_t) frame.getWidth(), rowBytes);
+        else if (source != nullptr)
             std::memcpy (out, source->getLinePointer (y), rowBytes);
         else
             std::memset (out, 0, rowBytes);
@@ -477,32 +638,19 @@ void HeroCompositor::compose()
             {
                 case Kind::frameImage:
                 {
-                    const auto* row = reinterpret_cast<const uint32_t*> (
-                        layer.pixels + (ptrdiff_t) (y - layer.position.y) * layer.lineStride) + (x0 - layer.position.x);
-                    blendRun (target, row, count);
+                    // Only the columns of the row that hold light.
+                    const int imageRow = y - layer.position.y;
+                    const auto lit = (*layer.litColumns)[(size_t) imageRow].getIntersectionWith (
+                        { x0 - layer.position.x, x0 - layer.position.x + count });
+                    if (lit.isEmpty())
+                        break;
+                    const auto* row = reinterpret_cast<const uint32_t*> (layer.pixels + (ptrdiff_t) imageRow * layer.lineStride);
+                    blendRun (out + lit.getStart() + layer.position.x, row + lit.getStart(), lit.getLength());
                     break;
                 }
                 case Kind::nearest:
-                {
-                    const int sourceRow = juce::jlimit (0, layer.height - 1, (int) std::floor (y * layer.stepY + layer.startY));
-                    const auto* row = reinterpret_cast<const uint32_t*> (layer.pixels + (ptrdiff_t) sourceRow * layer.lineStride);
-                    const auto* columns = layer.columns.data();
-                    if (layer.litChunks == nullptr)
-                    {
-                        for (int i = 0; i < count; ++i)
-                            blendOver (target[i], row[columns[i]]);
-                        break;
-                    }
-                    // Only the chunks of the source row that hold light.
-                    for (uint64_t lit = layer.litChunks[sourceRow]; lit != 0; lit &= lit - 1)
-                    {
-                        const int chunk = countTrailingZeros (lit);
-                        const int from = layer.chunkStarts[(size_t) chunk], to = layer.chunkStarts[(size_t) chunk + 1];
-                        for (int i = from; i < to; ++i)
-                            blendOver (target[i], row[columns[i]]);
-                    }
+                    blendNearestRow (layer, y, target);
                     break;
-                }
                 case Kind::bilinear:
                 {
                     const int hi = (int) (((y + 0.5) * layer.stepY + layer.startY) * 256.0) - 128;
@@ -542,7 +690,7 @@ void HeroCompositor::compose()
                     const auto* b = layer.rowBufferB.data();
                     if (layer.bandHeight <= 0 || layer.bandA < 0 || layer.bandB < 0)
                     {
-                        blendBilinearRun (target, a, b, 0, count, weight);
+                        blendBilinear (layer, target, a, b, 0, count, weight);
                         break;
                     }
                     // The union of the two bands' runs, each sorted and apart.
@@ -562,12 +710,12 @@ void HeroCompositor::compose()
                             continue;
                         }
                         if (from >= 0)
-                            blendBilinearRun (target, a, b, from, to, weight);
+                            blendBilinear (layer, target, a, b, from, to, weight);
                         from = run.getStart();
                         to = run.getEnd();
                     }
                     if (from >= 0)
-                        blendBilinearRun (target, a, b, from, to, weight);
+                        blendBilinear (layer, target, a, b, from, to, weight);
                     break;
                 }
             }
@@ -579,16 +727,42 @@ void HeroCompositor::compose()
 void HeroCompositor::veil (juce::Rectangle<int> frameArea, juce::Colour colour)
 {
     frameArea = frameArea.getIntersection (frame.getBounds());
+    if (frameArea.isEmpty())
+        return;
     const auto premultiplied = colour.getPixelARGB();
     const uint32_t inverse = 0x100u - premultiplied.getAlpha();
     const uint8_t add[3] { premultiplied.getBlue(), premultiplied.getGreen(), premultiplied.getRed() };
     const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
+    const int bytes = frameArea.getWidth() * 3;
+#if VAEL_COMPOSITOR_SSE2
+    // Every channel is scaled alike; only the added colour follows the three-byte pixels, so 48 bytes
+    // (three registers) hold a whole number of pixels.
+    alignas (16) uint8_t pattern[48];
+    for (int i = 0; i < 48; ++i)
+        pattern[i] = add[i % 3];
+    const __m128i adds[3] { _mm_load_si128 (reinterpret_cast<const __m128i*> (pattern)),
+                            _mm_load_si128 (reinterpret_cast<const __m128i*> (pattern + 16)),
+                            _mm_load_si128 (reinterpret_cast<const __m128i*> (pattern + 32)) };
+    const __m128i scale = _mm_set1_epi16 ((short) inverse);
+    const __m128i zero = _mm_setzero_si128();
+#endif
     for (int y = frameArea.getY(); y < frameArea.getBottom(); ++y)
     {
         auto* p = pixels.getPixelPointer (frameArea.getX(), y);
-        for (int x = 0; x < frameArea.getWidth(); ++x, p += 3)
-            for (int c = 0; c < 3; ++c)
-                p[c] = (uint8_t) juce::jmin (255u, add[c] + ((p[c] * inverse) >> 8));
+        int i = 0;
+#if VAEL_COMPOSITOR_SSE2
+        for (; i + 48 <= bytes; i += 48)
+            for (int k = 0; k < 3; ++k)
+            {
+                auto* at = reinterpret_cast<__m128i*> (p + i + 16 * k);
+                const __m128i v = _mm_loadu_si128 (at);
+                const __m128i lo = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (v, zero), scale), 8);
+                const __m128i hi = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (v, zero), scale), 8);
+                _mm_storeu_si128 (at, _mm_adds_epu8 (_mm_packus_epi16 (lo, hi), adds[k]));
+            }
+#endif
+        for (; i < bytes; ++i)
+            p[i] = (uint8_t) juce::jmin (255u, add[i % 3] + ((p[i] * inverse) >> 8));
     }
 }
 
@@ -600,32 +774,122 @@ void HeroCompositor::blendOnto (const juce::Image& image, juce::Point<int> frame
     const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
     for (int y = area.getY(); y < area.getBottom(); ++y)
+        blendRowOnto (reinterpret_cast<const uint32_t*> (source.getPixelPointer (area.getX() - framePosition.x, y - framePosition.y)),
+                      pixels.getPixelPointer (area.getX(), y), area.getWidth());
+}
+
+void HeroCompositor::findLitRuns (const juce::Image& image, LitRuns& lit)
+{
+    lit.rowStarts.clear();
+    lit.runs.clear();
+    lit.runBytes.clear();
+    lit.colours.clear();
+    lit.weights.clear();
+    if (! image.isValid() || image.getFormat() != juce::Image::ARGB)
+        return;
+    constexpr int joinGap = 8; // a short dark gap costs less to blend than a new run
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < pixels.height; ++y)
     {
-        const auto* in = reinterpret_cast<const uint32_t*> (source.getPixelPointer (area.getX() - framePosition.x,
-                                                                                     y - framePosition.y));
-        auto* out = pixels.getPixelPointer (area.getX(), y);
-        const int width = area.getWidth();
-        for (int x = 0; x < width; ++x, out += 3)
+        lit.rowStarts.push_back ((int32_t) lit.runs.size());
+        const auto* row = reinterpret_cast<const uint32_t*> (pixels.getLinePointer (y));
+        const auto rowFirst = lit.runs.size();
+        for (int x = 0; x < pixels.width; ++x)
         {
-            // Most of an overlay is transparent: step over it four pixels at a time.
-            if ((x & 3) == 0 && x + 4 <= width)
-            {
-                uint32_t four[4];
-                std::memcpy (four, in + x, sizeof (four));
-                if ((four[0] | four[1] | four[2] | four[3]) == 0)
-                {
-                    x += 3;
-                    out += 9;
-                    continue;
-                }
-            }
-            const uint32_t p = in[x];
-            if (p == 0)
+            if (row[x] == 0)
                 continue;
-            const uint32_t inverse = 0x100u - (p >> 24);
-            for (int c = 0; c < 3; ++c)
-                out[c] = (uint8_t) juce::jmin (255u, ((p >> (8 * c)) & 0xffu) + ((out[c] * inverse) >> 8));
+            if (lit.runs.size() > rowFirst && x - lit.runs.back().getEnd() < joinGap)
+                lit.runs.back().setEnd (x + 1);
+            else
+                lit.runs.push_back ({ x, x + 1 });
         }
+        for (auto r = rowFirst; r < lit.runs.size(); ++r)
+        {
+            lit.runBytes.push_back ((int32_t) lit.colours.size());
+            for (int x = lit.runs[r].getStart(); x < lit.runs[r].getEnd(); ++x)
+                for (int c = 0; c < 3; ++c)
+                {
+                    lit.colours.push_back ((uint8_t) (row[x] >> (8 * c)));
+                    lit.weights.push_back ((uint16_t) (0x100u - (row[x] >> 24)));
+                }
+        }
+    }
+    lit.rowStarts.push_back ((int32_t) lit.runs.size());
+}
+
+void HeroCompositor::blendOnto (const juce::Image& image, juce::Point<int> framePosition, const LitRuns& lit)
+{
+    const auto area = (image.getBounds() + framePosition).getIntersection (frame.getBounds());
+    if (area.isEmpty() || (int) lit.rowStarts.size() != image.getHeight() + 1)
+        return;
+    const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
+    const int left = area.getX() - framePosition.x, right = area.getRight() - framePosition.x;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        const int row = y - framePosition.y;
+        for (int r = lit.rowStarts[(size_t) row]; r < lit.rowStarts[(size_t) row + 1]; ++r)
+        {
+            const auto run = lit.runs[(size_t) r];
+            const int from = juce::jmax (left, run.getStart()), to = juce::jmin (right, run.getEnd());
+            if (from >= to)
+                continue;
+            // Each byte of the frame: colour + (byte x weight) / 256, as the framework's blend.
+            const auto first = (size_t) (lit.runBytes[(size_t) r] + 3 * (from - run.getStart()));
+            const auto* colour = lit.colours.data() + first;
+            const auto* weight = lit.weights.data() + first;
+            auto* out = pixels.getPixelPointer (from + framePosition.x, y);
+            const int bytes = 3 * (to - from);
+            int i = 0;
+#if VAEL_COMPOSITOR_SSE2
+            const __m128i zero = _mm_setzero_si128();
+            for (; i + 16 <= bytes; i += 16)
+            {
+                auto* at = reinterpret_cast<__m128i*> (out + i);
+                const __m128i v = _mm_loadu_si128 (at);
+                const __m128i wLo = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (weight + i));
+                const __m128i wHi = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (weight + i + 8));
+                const __m128i lo = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (v, zero), wLo), 8);
+                const __m128i hi = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (v, zero), wHi), 8);
+                const __m128i add = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (colour + i));
+                _mm_storeu_si128 (at, _mm_adds_epu8 (_mm_packus_epi16 (lo, hi), add));
+            }
+#endif
+            for (; i < bytes; ++i)
+                out[i] = (uint8_t) juce::jmin (255u, colour[i] + ((out[i] * (uint32_t) weight[i]) >> 8));
+        }
+    }
+}
+
+void HeroCompositor::copyWithOpacity (const juce::Image& source, juce::Image& target, juce::Rectangle<int> area, int opacity)
+{
+    area = area.getIntersection (source.getBounds()).getIntersection (target.getBounds());
+    if (area.isEmpty() || source.getFormat() != juce::Image::ARGB || target.getFormat() != juce::Image::ARGB)
+        return;
+    opacity = juce::jlimit (0, 256, opacity);
+    const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData out (target, juce::Image::BitmapData::writeOnly);
+    const int count = area.getWidth() * 4;
+#if VAEL_COMPOSITOR_SSE2
+    const __m128i scaleBy = _mm_set1_epi16 ((short) opacity);
+    const __m128i half = _mm_set1_epi16 (128);
+    const __m128i zero = _mm_setzero_si128();
+#endif
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        const auto* from = in.getPixelPointer (area.getX(), y);
+        auto* to = out.getPixelPointer (area.getX(), y);
+        int i = 0;
+#if VAEL_COMPOSITOR_SSE2
+        for (; i + 16 <= count; i += 16)
+        {
+            const __m128i v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (from + i));
+            const __m128i lo = _mm_srli_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (v, zero), scaleBy), half), 8);
+            const __m128i hi = _mm_srli_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (v, zero), scaleBy), half), 8);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (to + i), _mm_packus_epi16 (lo, hi));
+        }
+#endif
+        for (; i < count; ++i)
+            to[i] = (uint8_t) ((from[i] * opacity + 128) >> 8);
     }
 }
 } // namespace VaelUI

@@ -42,15 +42,26 @@ public:
     void addNearest (const juce::Image& image, juce::Rectangle<float> designArea, const uint64_t* litChunks = nullptr,
                      int chunkWidth = 0);
 
+    /** The bottom layer, sampled as addNearest, when it changes only now and then: composed with the base
+        into a kept sky, which is rebuilt only when changed is set or the base, frame or clip change. Comes
+        straight after begin. */
+    void addSky (const juce::Image& image, juce::Rectangle<float> designArea, const uint64_t* litChunks, int chunkWidth,
+                 bool changed);
+
     /** An image stretched over a design rectangle, sampled bilinearly (as the framework's medium quality),
         blended only where it meets the drawn area. When lightRegions is given, the image is dark outside
         those rectangles of source pixels, each within one band of bandHeight rows, in band order: only they
-        are resampled and blended. */
+        are resampled and blended. A layer mostly lit is blended without looking for dark pixels first. */
     void addBilinear (const juce::Image& image, juce::Rectangle<float> designArea, juce::Rectangle<float> drawnArea,
-                      const std::vector<juce::Rectangle<int>>* lightRegions = nullptr, int bandHeight = 0);
+                      const std::vector<juce::Rectangle<int>>* lightRegions = nullptr, int bandHeight = 0,
+                      bool mostlyLit = false);
+
+    /** Two images of one size with alpha, the upper blended over the lower into result (made, or remade,
+        only when its size is not theirs): consecutive layers on the same grid of pixels become one. */
+    static void stackImages (const juce::Image& lower, const juce::Image& upper, juce::Image& result);
 
     /** An image already at frame resolution, with its top left at a frame pixel; only the given part of it
-        is blended. */
+        is blended. The image must not change while it is in use: where its rows hold light is found once. */
     void addFrameImage (const juce::Image& image, juce::Point<int> framePosition, juce::Rectangle<int> usedArea);
 
     /** Blends every layer over the base, one row of the frame at a time. */
@@ -64,6 +75,27 @@ public:
 
     /** Blends an image with alpha, already at frame resolution, over the frame at a frame position. */
     void blendOnto (const juce::Image& image, juce::Point<int> framePosition);
+
+    /** Where an image holds any light: per image row, the runs of columns with pixels that are not
+        transparent (runs apart by less than a few pixels joined). */
+    struct LitRuns
+    {
+        std::vector<int32_t> rowStarts; // per row its first run, and one more at the end
+        std::vector<juce::Range<int>> runs;
+        // Per run, from its first byte on: each pixel's colour in the frame's byte order, and for each of
+        // those bytes the weight 256 - alpha that the frame's byte takes.
+        std::vector<int32_t> runBytes;
+        std::vector<uint8_t> colours;
+        std::vector<uint16_t> weights;
+    };
+    static void findLitRuns (const juce::Image& image, LitRuns& lit);
+
+    /** As blendOnto, over the image's lit runs only. */
+    void blendOnto (const juce::Image& image, juce::Point<int> framePosition, const LitRuns& lit);
+
+    /** Copies an area of a premultiplied ARGB image into another of the same size, every channel scaled
+        by opacity / 256 (0..256). */
+    static void copyWithOpacity (const juce::Image& source, juce::Image& target, juce::Rectangle<int> area, int opacity);
 
 
 
@@ -85,9 +117,11 @@ private:
         // nearest and bilinear: source coordinate of a frame pixel = frame * step + start (in source pixels)
         double stepX = 1.0, stepY = 1.0, startX = 0.0, startY = 0.0;
         juce::Point<int> position; // frameImage
+        const std::vector<juce::Range<int>>* litColumns = nullptr; // frameImage: per image row, its non-transparent columns
         // bilinear: two source rows resampled across the span, and which rows they hold
         int rowA = -1, rowB = -1;
         bool rowLitA = false, rowLitB = false;
+        bool mostlyLit = false;
         const uint64_t* litChunks = nullptr;
         std::array<int, 65> chunkStarts {};
         std::vector<uint64_t> rowBufferA, rowBufferB;
@@ -98,7 +132,7 @@ private:
         std::vector<juce::Range<int>> runs;
         std::vector<int32_t> columns; // per span column: source column (nearest) or two columns and a weight
         std::vector<int32_t> columnsNext;
-        std::vector<int32_t> weights;
+        std::vector<uint64_t> weights; // the weight of the next column, in four 16-bit lanes
     };
 
     Layer* nextLayer (Kind kind, const juce::Image& image);
@@ -106,12 +140,29 @@ private:
                      juce::Rectangle<float> drawnArea);
     void prepareSampled (Layer& layer, juce::Rectangle<float> designArea, bool bilinear);
     bool resampleRow (Layer& layer, int sourceRow, std::vector<uint64_t>& buffer, bool bufferLit, int& bufferBand) const;
+    static void blendNearestRow (const Layer& layer, int y, uint32_t* target) noexcept;
     static void resampleRun (const Layer& layer, const uint32_t* row, uint64_t* out, int from, int to) noexcept;
+    template <bool skipDark>
     static void blendBilinearRun (uint32_t* target, const uint64_t* a, const uint64_t* b, int from, int to,
                                   uint32_t weight) noexcept;
+    static void blendBilinear (const Layer& layer, uint32_t* target, const uint64_t* a, const uint64_t* b, int from,
+                               int to, uint32_t weight) noexcept;
+
+    // Where the rows of a few unchanging frame images hold light, found on their first use.
+    struct LitRows
+    {
+        juce::Image image; // kept, so that its pixels cannot make way for another image's
+        std::vector<juce::Range<int>> columns;
+    };
+    std::array<LitRows, 4> litRows;
+    int nextLitRows = 0;
+    const std::vector<juce::Range<int>>& litRowsOf (const Layer& layer);
 
     juce::Image frame;
     std::vector<uint32_t> rowPixels; // one row, composed with alpha before it goes into the frame
+    std::vector<uint32_t> skyPixels; // the base with the bottom layer over it, for the whole frame
+    const juce::ImagePixelData* skyBase = nullptr; // the base the sky was made from
+    bool skyValid = false;
     std::unique_ptr<juce::Graphics> graphics;
     float scale = 1.0f;
     juce::Point<float> offset;

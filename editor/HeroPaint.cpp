@@ -20,6 +20,7 @@ using namespace heroPaint;
 constexpr float kPi = juce::MathConstants<float>::pi;
 const juce::Rectangle<float> kVaelBox { 430.0f, 58.0f, 408.0f, 408.0f };
 const juce::Rectangle<float> kFloorBox { 536.0f, 365.0f, 196.0f, 85.0f };
+const juce::Rectangle<float> kStatusBox { 94.0f, 146.0f, 238.0f, 208.0f }; // the status texts, with room for glyph edges
 
 
 
@@ -210,6 +211,7 @@ const Hero::StatusTexts& Hero::shownTexts() const
         texts.shownKey = key;
         texts.shownUserPreset = userPreset;
         texts.shownValid = true;
+        ++texts.shownVersion;
     }
     return texts.shown;
 }
@@ -287,13 +289,16 @@ void Hero::paintKeyLine (juce::Graphics& g, juce::Rectangle<int> bounds) const
     texts.keyLineLayout.draw (g, area);
 }
 
-void Hero::paintFloorGlow (juce::Graphics& g) const
+void Hero::paintFloorGlow (juce::Graphics& g) const { paintFloorGlowShape (g, bodyColour(), floorGlowAlpha()); }
+
+float Hero::floorGlowAlpha() const { return 0.16f * simulation.slowGlow + 0.06f; }
+
+void Hero::paintFloorGlowShape (juce::Graphics& g, juce::Colour body, float alpha)
 {
     // A flat pool of the vael's colour under it.
     juce::Graphics::ScopedSaveState state (g);
     g.addTransform (juce::AffineTransform (1.0f, 0.0f, 0.0f, 0.0f, 0.42f, 236.08322f));
-    const auto body = bodyColour();
-    g.setGradientFill (juce::ColourGradient (withAlphaOf (body, 0.16f * simulation.slowGlow + 0.06f), kCentreX, 407.04f,
+    g.setGradientFill (juce::ColourGradient (withAlphaOf (body, alpha), kCentreX, 407.04f,
                                              body.withAlpha ((juce::uint8) 0), 732.0f, 407.04f, true));
     g.fillEllipse (536.0f, 309.04f, 196.0f, 196.0f);
 }
@@ -304,10 +309,16 @@ void Hero::paintFreezeWave (juce::Graphics& g, HeroCompositor* direct) const
         return;
     const float progress = juce::jlimit (0.0f, 1.0f, waveTime / 1.1f);
     const float z = (1.0f - std::pow (1.0f - progress, 2.2f)) * 412.0f;
+    // Once the wave has run out the rim no longer changes: the compositor keeps it as an image.
+    const bool settled = direct != nullptr && progress >= 1.0f && caches.rim.isValid();
     juce::Graphics::ScopedSaveState state (g);
-    juce::Path disc;
-    disc.addEllipse (438.0f, 66.0f, 392.0f, 392.0f);
-    g.reduceClipRegion (disc);
+    if (! settled)
+    {
+        // What is drawn lies inside the disc; the settled picture's sparkles lie well inside it anyway.
+        juce::Path disc;
+        disc.addEllipse (438.0f, 66.0f, 392.0f, 392.0f);
+        g.reduceClipRegion (disc);
+    }
 
     if (progress < 1.0f)
     {
@@ -320,9 +331,16 @@ void Hero::paintFreezeWave (juce::Graphics& g, HeroCompositor* direct) const
         g.fillEllipse (waveOrigin.x - z, waveOrigin.y - z, 2.0f * z, 2.0f * z);
     }
 
-    // Once the wave has run out the rim no longer changes: the compositor keeps it as an image.
-    if (direct != nullptr && progress >= 1.0f && caches.rim.isValid())
-        direct->blendOnto (caches.rim, caches.rimAt);
+    if (settled)
+    {
+        // Only the ring of the rim holds light.
+        if (overlays.rimLitOf != caches.rim)
+        {
+            HeroCompositor::findLitRuns (caches.rim, overlays.rimLit);
+            overlays.rimLitOf = caches.rim;
+        }
+        direct->blendOnto (caches.rim, caches.rimAt, overlays.rimLit);
+    }
     else
         paintFreezeRim (g, smoothstep (progress));
 
@@ -368,7 +386,7 @@ void Hero::paintStatus (juce::Graphics& g) const
     drawReadout (g, cache[5], cache[6], tail, shown.tail, area);
 }
 
-void Hero::paintMeters (juce::Graphics& g)
+void Hero::paintMeters (juce::Graphics& g, int parts)
 {
     float bloom = 1.0f;
     if (! frozen)
@@ -379,14 +397,18 @@ void Hero::paintMeters (juce::Graphics& g)
     }
     const float values[3] { meterValue (inLevel), meterValue (outLevel), bloom };
     static const juce::String labels[3] { "IN", "OUT", "BLOOM" };
+    const bool frames = (parts & meterFrames) != 0, levels = (parts & meterLevels) != 0;
 
     for (int j = 0; j < 3; ++j)
     {
         const float x = (float) getWidth() - 232.0f + 48.0f * (float) j;
         const float v = values[j];
-        g.setColour (Colours::track);
-        g.fillRoundedRectangle (x - 1.5f, 140.0f, 3.0f, 210.0f, 1.5f);
-        if (v > 0.002f)
+        if (frames)
+        {
+            g.setColour (Colours::track);
+            g.fillRoundedRectangle (x - 1.5f, 140.0f, 3.0f, 210.0f, 1.5f);
+        }
+        if (levels && v > 0.002f)
         {
             const float top = 140.0f + 210.0f * (1.0f - v);
             g.setColour (Colours::accent.withAlpha ((juce::uint8) 0x2e));
@@ -394,7 +416,7 @@ void Hero::paintMeters (juce::Graphics& g)
             g.setColour (Colours::accent);
             g.fillRoundedRectangle (x - 1.5f, top, 3.0f, 210.0f * v, 1.5f);
         }
-        if (j < 2)
+        if (levels && j < 2)
         {
             auto& hold = peakHold[(size_t) j];
             if (v >= hold.level)
@@ -410,10 +432,65 @@ void Hero::paintMeters (juce::Graphics& g)
                 g.fillRect (x - 2.5f, 140.0f + 210.0f * (1.0f - hold.level), 5.0f, 1.2f);
             }
         }
-        g.setColour (Colours::textSoft);
-        texts.meterLabels[(size_t) j].draw (g, labels[j], texts.meterLabel, { x - 30.0f, 360.0f, 60.0f, 12.0f },
-                                            juce::Justification::centred);
+        if (frames)
+        {
+            g.setColour (Colours::textSoft);
+            texts.meterLabels[(size_t) j].draw (g, labels[j], texts.meterLabel, { x - 30.0f, 360.0f, 60.0f, 12.0f },
+                                                juce::Justification::centred);
+        }
     }
+}
+
+int Hero::hoveredRowCell() const
+{
+    if (! isMouseOver())
+        return -1;
+    const auto mouse = getMouseXYRelative().toFloat();
+    const float y = rowTop();
+    for (int i = 0; i < kRowCells; ++i)
+        if (juce::Rectangle<float> (kRowX + kRowCellWidth * (float) i, y, kRowCellWidth, kRowHeight).contains (mouse))
+            return i;
+    return -1;
+}
+
+int Hero::rowSwitchesOn() const
+{
+    int on = 0;
+    for (int i = 0; i < kRowCells; ++i)
+        if (i == 4 ? frozen : switchOn (rowSwitches[(size_t) i]))
+            on |= 1 << i;
+    return on;
+}
+
+template <typename Paint>
+void Hero::blendCachedOverlay (HeroCompositor& compositor, CachedOverlay& overlay, juce::Rectangle<float> designArea,
+                               const std::array<int, 4>& key, Paint&& paint) const
+{
+    const float scale = compositor.getScale();
+    const auto offset = compositor.getOffset();
+    if (! overlay.valid || overlay.key != key || overlay.builtScale != scale || overlay.builtOffset != offset)
+    {
+        const auto area = compositor.toFrame (designArea.getIntersection (sceneClip().toFloat()));
+        if (area.isEmpty())
+            return;
+        if (overlay.image.getWidth() != area.getWidth() || overlay.image.getHeight() != area.getHeight())
+            overlay.image = juce::Image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
+        else
+            overlay.image.clear (overlay.image.getBounds());
+        overlay.at = area.getPosition();
+        {
+            // The frame's own mapping moved by whole pixels: the texts land on the same device pixels.
+            juce::Graphics g (overlay.image);
+            g.addTransform (juce::AffineTransform::scale (scale).translated (offset - area.getPosition().toFloat()));
+            paint (g);
+        }
+        HeroCompositor::findLitRuns (overlay.image, overlay.lit);
+        overlay.key = key;
+        overlay.builtScale = scale;
+        overlay.builtOffset = offset;
+        overlay.valid = true;
+    }
+    compositor.blendOnto (overlay.image, overlay.at, overlay.lit);
 }
 
 void Hero::paintBottomRow (juce::Graphics& g) const
@@ -426,14 +503,14 @@ void Hero::paintBottomRow (juce::Graphics& g) const
 
     static const juce::String names[kRowCells] { "ECHO", "SHIMMER", "DEEP", "GHOST", "FREEZE" };
     const auto& shown = shownTexts();
-    const bool over = isMouseOver();
-    const auto mouse = over ? getMouseXYRelative().toFloat() : juce::Point<float>();
+    const int hoveredCell = hoveredRowCell();
+    const int switchesOn = rowSwitchesOn();
 
     for (int i = 0; i < kRowCells; ++i)
     {
         const float x = kRowX + kRowCellWidth * (float) i;
-        const bool on = i == 4 ? frozen : switchOn (rowSwitches[(size_t) i]);
-        const bool hovered = over && juce::Rectangle<float> (x, y, kRowCellWidth, kRowHeight).contains (mouse);
+        const bool on = ((switchesOn >> i) & 1) != 0;
+        const bool hovered = i == hoveredCell;
         if (hovered)
         {
             g.setColour (Colours::white.withAlpha ((juce::uint8) 0x12));
@@ -487,11 +564,39 @@ void Hero::paintOverlay (juce::Graphics& g, HeroCompositor* direct)
     const juce::Point<float> centre (kCentreX, kCentreY);
     if (withFrontMoons)
         paintMoons (g, centre, true);
-    paintNoteRing (g, centre);
+    if (direct == nullptr)
+    {
+        paintNoteRing (g, centre);
+    }
+    else
+    {
+        blendCachedOverlay (*direct, overlays.ringCircle, { kCentreX - 203.0f, kCentreY - 203.0f, 406.0f, 406.0f }, {},
+                            [centre] (juce::Graphics& overlay) { paintRingCircle (overlay, centre); });
+        paintNoteRing (g, centre, false);
+    }
     paintFreezeWave (g, direct);
-    paintStatus (g);
-    paintMeters (g);
-    paintBottomRow (g);
+    if (direct == nullptr)
+    {
+        paintStatus (g);
+        paintMeters (g);
+        paintBottomRow (g);
+    }
+    else
+    {
+        // What changes only with a preset, a parameter, the hover or freeze comes from images made
+        // when it changes; the meters' bars move and are drawn.
+        shownTexts(); // brings the texts and their version up to date
+        blendCachedOverlay (*direct, overlays.status, kStatusBox, { texts.shownVersion, 0, 0, 0 },
+                            [this] (juce::Graphics& overlay) { paintStatus (overlay); });
+        const juce::Rectangle<float> meters ((float) getWidth() - 266.0f, 136.0f, 164.0f, 240.0f);
+        blendCachedOverlay (*direct, overlays.meterFrames, meters, { getWidth(), 0, 0, 0 },
+                            [this] (juce::Graphics& overlay) { paintMeters (overlay, meterFrames); });
+        paintMeters (g, meterLevels);
+        const auto row = juce::Rectangle<float> (kRowX, rowTop(), kRowCellWidth * kRowCells, kRowHeight).expanded (2.0f);
+        blendCachedOverlay (*direct, overlays.bottomRow, row,
+                            { texts.shownVersion, rowSwitchesOn(), hoveredRowCell(), juce::roundToInt (rowTop()) },
+                            [this] (juce::Graphics& overlay) { paintBottomRow (overlay); });
+    }
     // Over the meters, which a moon near the right edge passes behind: a tooltip is read whole.
     paintMoonTooltip (g, centre);
     paintVeil (g, direct);
@@ -619,6 +724,74 @@ juce::Graphics* Hero::beginSoftLayer (SoftLayer& layer, juce::Rectangle<float> d
     return &g;
 }
 
+template <typename Paint>
+void Hero::placeCachedLayer (CachedSoftLayer& layer, juce::Point<float> centre, float size, float alpha, juce::Colour colour,
+                             juce::Rectangle<float> designArea, float scale, Paint&& paint)
+{
+    layer.visible = false;
+    if (designArea.isEmpty() || size <= 0.0f || alpha <= 0.0f)
+        return;
+
+    // Redrawn only when the look has moved further than the eye can tell: a colour channel by more than
+    // 2 (the layer's light is faint, so that is well under one step of the picture), the size beyond what
+    // stretching the drawn picture hides, the alpha beyond the master's room.
+    auto near = [] (juce::Colour a, juce::Colour b) {
+        return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2
+               && std::abs (a.getBlue() - b.getBlue()) <= 2;
+    };
+    const bool fits = layer.valid && layer.master.scale == scale && std::abs (size / layer.size - 1.0f) <= 0.04f
+                      && alpha <= layer.alpha && alpha >= 0.7f * layer.alpha && near (colour, layer.colour);
+    if (! fits)
+    {
+        // The master gets room above this alpha, so that it serves while the alpha rises or falls a little.
+        layer.centre = centre;
+        layer.size = size;
+        layer.alpha = alpha / 0.85f;
+        layer.colour = colour;
+        layer.shownOpacity = -1;
+        layer.valid = false;
+        if (layer.shown.isValid() && ! layer.master.usedPixels.isEmpty())
+            layer.shown.clear (layer.master.usedPixels);
+        if (auto* g = beginSoftLayer (layer.master, designArea, scale))
+        {
+            paint (*g, layer.alpha);
+            g->restoreState();
+            layer.valid = true;
+        }
+        if (! layer.valid)
+            return;
+        const auto& image = layer.master.image;
+        if (! layer.shown.isValid() || layer.shown.getBounds() != image.getBounds())
+            layer.shown = juce::Image (juce::Image::ARGB, image.getWidth(), image.getHeight(), true, juce::SoftwareImageType());
+    }
+
+    const int opacity = juce::jlimit (0, 256, juce::roundToInt (alpha / layer.alpha * 256.0f));
+    if (opacity != layer.shownOpacity)
+    {
+        HeroCompositor::copyWithOpacity (layer.master.image, layer.shown, layer.master.usedPixels, opacity);
+        layer.shownOpacity = opacity;
+    }
+
+    // The drawn picture, moved to the centre and stretched to the size of this frame.
+    const float stretchBy = size / layer.size;
+    auto place = [&] (juce::Rectangle<float> r) {
+        return juce::Rectangle<float> (centre.x + (r.getX() - layer.centre.x) * stretchBy,
+                                       centre.y + (r.getY() - layer.centre.y) * stretchBy, r.getWidth() * stretchBy,
+                                       r.getHeight() * stretchBy);
+    };
+    const auto& master = layer.master;
+    layer.area = place (master.area);
+    layer.whole = place ({ master.area.getX(), master.area.getY(), (float) master.image.getWidth() / master.scale,
+                           (float) master.image.getHeight() / master.scale });
+    layer.visible = true;
+}
+
+void Hero::addCachedLayer (HeroCompositor& compositor, const CachedSoftLayer& layer)
+{
+    if (layer.visible)
+        compositor.addBilinear (layer.shown, layer.whole, layer.area);
+}
+
 void Hero::addSoftLayer (HeroCompositor& compositor, const SoftLayer& layer)
 {
     if (! layer.drawn)
@@ -675,22 +848,23 @@ void Hero::paintComposited (juce::Graphics& g)
         const auto area = moon.weight >= 0.005f ? juce::Rectangle<float> (p.x - reach, p.y - reach, 2.0f * reach, 2.0f * reach)
                                                 : juce::Rectangle<float>();
         caches.moonInFront[(size_t) i] = moon.depth >= 0.0f;
-        if (auto* layer = beginSoftLayer (caches.moons[(size_t) i], area, softScale))
-        {
-            paintMoon (*layer, p, moon.radius, moon.weight, 0.5f * moon.depth + 0.5f, colours[(size_t) i]);
-            layer->restoreState();
-        }
+        const auto colour = colours[(size_t) i];
+        const float strength = moon.weight >= 0.005f ? moonStrength (moon.weight, 0.5f * moon.depth + 0.5f) : 0.0f;
+        placeCachedLayer (caches.moons[(size_t) i], p, moon.radius, strength, colour, area, softScale,
+                          [&] (juce::Graphics& layer, float drawnStrength) {
+                              paintMoonShape (layer, p, moon.radius, drawnStrength, colour);
+                          });
     }
-    if (auto* layer = beginSoftLayer (caches.floor, kFloorBox, softScale))
-    {
-        paintFloorGlow (*layer);
-        layer->restoreState();
-    }
+    const auto body = bodyColour();
+    placeCachedLayer (caches.floor, { kCentreX, 407.04f }, 1.0f, floorGlowAlpha(), body, kFloorBox, softScale,
+                      [body] (juce::Graphics& layer, float alpha) { paintFloorGlowShape (layer, body, alpha); });
     const double afterLayers = millisecondsNow();
 
     compositor.begin (caches.base, sceneClip().toFloat());
-    if (stars)
-        compositor.addNearest (starImage, getLocalBounds().toFloat(), starChunks.data(), starChunkWidth);
+    // The sky is redrawn on every second paint only (a redraw leaves starsRedraw clear): the base with the
+    // stars over it is kept in between.
+    compositor.addSky (stars ? starImage : juce::Image(), getLocalBounds().toFloat(), starChunks.data(), starChunkWidth,
+                       ! stars || ! starsRedraw);
     auto addGrid = [&compositor, this] (size_t index) {
         const auto part = simulation.grids[index].dirtyImage();
         if (part.isEmpty())
@@ -705,22 +879,38 @@ void Hero::paintComposited (juce::Graphics& g)
         // Grids cleared every frame are dark outside the tiles their last resolve rewrote.
         const auto& grid = simulation.grids[index];
         const bool cleared = index != (size_t) VaelSimulation::trailGrid;
+        // The halo lights nearly the whole view.
         compositor.addBilinear (part.image, whole, part.area, cleared ? &grid.changedRegions() : nullptr,
-                                GlowGrid::kTileHeight);
+                                GlowGrid::kTileHeight, index == (size_t) VaelSimulation::haloGrid);
     };
     auto addMoons = [&compositor, this] (bool front) {
         for (size_t i = 0; i < caches.moons.size(); ++i)
             if (caches.moonInFront[i] == front)
-                addSoftLayer (compositor, caches.moons[i]);
+                addCachedLayer (compositor, caches.moons[i]);
     };
     addGrid (0);
     addGrid (6);
     addMoons (false);
     compositor.addFrameImage (caches.backdrop, caches.backdropAt, caches.backdrop.getBounds());
-    addGrid (1);
-    addGrid (2);
+    {
+        // Body and trails share their cells and follow each other in the stack: trails laid over the body
+        // once per cell, and one image resampled in place of two.
+        const auto body = simulation.grids[(size_t) VaelSimulation::bodyGrid].dirtyImage();
+        const auto trails = simulation.grids[(size_t) VaelSimulation::trailGrid].dirtyImage();
+        if (body.isEmpty() || trails.isEmpty() || body.image.getBounds() != trails.image.getBounds())
+        {
+            addGrid ((size_t) VaelSimulation::bodyGrid);
+            addGrid ((size_t) VaelSimulation::trailGrid);
+        }
+        else
+        {
+            // A grid that keeps its light is drawn whole, so the trails' part is the whole of both.
+            HeroCompositor::stackImages (body.image, trails.image, caches.bodyTrails);
+            compositor.addBilinear (caches.bodyTrails, trails.area, trails.area);
+        }
+    }
     addGrid (3);
-    addSoftLayer (compositor, caches.floor);
+    addCachedLayer (compositor, caches.floor);
     compositor.addFrameImage (caches.gloss, caches.glossAt, caches.gloss.getBounds());
     addGrid (4);
     addGrid (5);

@@ -238,7 +238,16 @@ void Hero::paintMoon (juce::Graphics& g, juce::Point<float> p, float m, float w,
 {
     if (w < 0.005f)
         return;
-    const float h = (0.45f * d + 0.55f) * 1.1f * w * (0.8f * massive * massive + 1.0f);
+    paintMoonShape (g, p, m, moonStrength (w, d), k);
+}
+
+float Hero::moonStrength (float w, float d) const
+{
+    return (0.45f * d + 0.55f) * 1.1f * w * (0.8f * massive * massive + 1.0f);
+}
+
+void Hero::paintMoonShape (juce::Graphics& g, juce::Point<float> p, float m, float h, juce::Colour k)
+{
     const auto lifted = k.interpolatedWith (Colours::white, 0.18f);
     const float o = 2.6f * m;
 
@@ -264,10 +273,16 @@ void Hero::paintMoon (juce::Graphics& g, juce::Point<float> p, float m, float w,
     g.fillEllipse (q.x - r, q.y - r, 2.0f * r, 2.0f * r);
 }
 
-void Hero::paintNoteRing (juce::Graphics& g, juce::Point<float> c) const
+void Hero::paintRingCircle (juce::Graphics& g, juce::Point<float> c)
 {
     g.setColour (Colours::white.withAlpha ((juce::uint8) 18));
     g.drawEllipse (c.x - 201.0f, c.y - 201.0f, 402.0f, 402.0f, 1.0f);
+}
+
+void Hero::paintNoteRing (juce::Graphics& g, juce::Point<float> c, bool withCircle) const
+{
+    if (withCircle)
+        paintRingCircle (g, c);
 
     std::array<float, 12> glow {};
     for (int j = 0; j < snapshot.scaleNotes.count && j < 12; ++j)
@@ -354,7 +369,21 @@ void Hero::paintNoteRing (juce::Graphics& g, juce::Point<float> c) const
                 g.setColour (withAlphaOf (pc, (0.08f * hv + 0.2f + 0.15f * item) * v));
                 g.fillEllipse (centre.x - 9.0f, centre.y - 9.0f, 18.0f, 18.0f);
                 g.setColour (withAlphaOf (pc, (0.25f * juce::jmax (item, hv) + 0.75f) * v));
-                g.drawEllipse (circle, 0.3f * hv + 1.2f);
+                // The outline's path is kept while its width stays.
+                const float width = 0.3f * hv + 1.2f;
+                auto& outline = texts.litCells[(size_t) k];
+                if (texts.litCellWidths[(size_t) k] != width || outline.isEmpty())
+                {
+                    // As the framework outlines a circle: the ring between two circles.
+                    const auto home = noteCellCentre (k);
+                    const juce::Rectangle<float> cell (home.x - 8.5f, home.y - 8.5f, 17.0f, 17.0f);
+                    outline.clear();
+                    outline.addEllipse (cell.expanded (width * 0.5f));
+                    outline.addEllipse (cell.reduced (width * 0.5f));
+                    outline.setUsingNonZeroWinding (false);
+                    texts.litCellWidths[(size_t) k] = width;
+                }
+                g.fillPath (outline, juce::AffineTransform::translation (c - juce::Point<float> (kCentreX, kCentreY)));
                 labelColour = Colours::ringLabelPicked
                                   .interpolatedWith (Colours::ringLabelPickedBright, rh)
                                   .interpolatedWith (Colours::white, juce::jmax (item, hv));
