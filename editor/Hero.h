@@ -185,6 +185,7 @@ private:
     // compositor's layers.
     std::vector<uint64_t> starChunks; // per row of starImage, one bit per lit chunk of columns
     int starChunkWidth = 1;
+    std::vector<uint8_t> starChunkOfColumn;
     const bool pedal;
     bool layeredPaint = false;
     PaintTimes paintTimes;

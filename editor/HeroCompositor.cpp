@@ -756,8 +756,9 @@ void HeroCompositor::veil (juce::Rectangle<int> frameArea, juce::Colour colour)
             {
                 auto* at = reinterpret_cast<__m128i*> (p + i + 16 * k);
                 const __m128i v = _mm_loadu_si128 (at);
-                const __m128i lo = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (v, zero), scale), 8);
-                const __m128i hi = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (v, zero), scale), 8);
+                // Each byte in the top of a 16-bit lane: the high half of its product is (byte x scale) >> 8.
+                const __m128i lo = _mm_mulhi_epu16 (_mm_unpacklo_epi8 (zero, v), scale);
+                const __m128i hi = _mm_mulhi_epu16 (_mm_unpackhi_epi8 (zero, v), scale);
                 _mm_storeu_si128 (at, _mm_adds_epu8 (_mm_packus_epi16 (lo, hi), adds[k]));
             }
 #endif
@@ -848,8 +849,8 @@ void HeroCompositor::blendOnto (const juce::Image& image, juce::Point<int> frame
                 const __m128i v = _mm_loadu_si128 (at);
                 const __m128i wLo = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (weight + i));
                 const __m128i wHi = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (weight + i + 8));
-                const __m128i lo = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (v, zero), wLo), 8);
-                const __m128i hi = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (v, zero), wHi), 8);
+                const __m128i lo = _mm_mulhi_epu16 (_mm_unpacklo_epi8 (zero, v), wLo);
+                const __m128i hi = _mm_mulhi_epu16 (_mm_unpackhi_epi8 (zero, v), wHi);
                 const __m128i add = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (colour + i));
                 _mm_storeu_si128 (at, _mm_adds_epu8 (_mm_packus_epi16 (lo, hi), add));
             }

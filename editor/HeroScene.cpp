@@ -38,6 +38,30 @@ float distanceToRectangle (float x, float y, juce::Rectangle<float> r)
 int codePoints (const juce::String& s) { return s.length(); }
 } // namespace
 
+// Called for every lit pixel of the sky: inlined into its loops.
+forcedinline void Hero::addLight (juce::Image::BitmapData& pixels, int col, int row, float coverage, juce::Colour colour)
+{
+    if (col < 0 || row < 0 || col >= pixels.width || row >= pixels.height)
+        return;
+    auto* word = reinterpret_cast<juce::uint32*> (pixels.getPixelPointer (col, row));
+    if (*word < 0x01000000u)
+    {
+        touchedPixels.push_back (col + row * pixels.width);
+        starChunks[(size_t) row] |= uint64_t (1) << starChunkOfColumn[(size_t) col];
+    }
+
+    // Additive light, each channel saturating at 255 so that overlapping stars never wrap.
+    auto add = [coverage] (juce::uint32 current, float channel) {
+        return (juce::uint32) juce::jmin (255, (int) current + juce::roundToInt (channel * coverage));
+    };
+    const auto p = *word;
+    const auto a = add (p >> 24, 255.0f);
+    const auto r = add ((p >> 16) & 0xff, (float) colour.getRed());
+    const auto gr = add ((p >> 8) & 0xff, (float) colour.getGreen());
+    const auto b = add (p & 0xff, (float) colour.getBlue());
+    *word = (a << 24) | (r << 16) | (gr << 8) | b;
+}
+
 bool Hero::updateStarImage (juce::Point<float> c, float s)
 {
     const int w = juce::roundToInt ((float) getWidth() * s);
@@ -53,6 +77,9 @@ bool Hero::updateStarImage (juce::Point<float> c, float s)
         starImageValid = false;
         starChunkWidth = (w + 63) / 64;
         starChunks.assign ((size_t) h, 0);
+        starChunkOfColumn.resize ((size_t) w);
+        for (int col = 0; col < w; ++col)
+            starChunkOfColumn[(size_t) col] = (uint8_t) (col / starChunkWidth);
     }
 
     // The sky is recomputed on every second paint only; the paint in between shows the last one.
@@ -65,9 +92,14 @@ bool Hero::updateStarImage (juce::Point<float> c, float s)
     starImageValid = true;
 
     juce::Image::BitmapData pixels (starImage, juce::Image::BitmapData::readWrite);
-    for (auto index : touchedPixels)
-        *reinterpret_cast<juce::uint32*> (pixels.getPixelPointer (index % w, index / w)) = 0;
+    if (pixels.lineStride == 4 * w && pixels.pixelStride == 4)
+        for (auto index : touchedPixels)
+            reinterpret_cast<juce::uint32*> (pixels.data)[index] = 0;
+    else
+        for (auto index : touchedPixels)
+            *reinterpret_cast<juce::uint32*> (pixels.getPixelPointer (index % w, index / w)) = 0;
     touchedPixels.clear();
+    std::fill (starChunks.begin(), starChunks.end(), 0); // set again as pixels light up
 
     const auto width = (float) getWidth();
     const auto height = (float) getHeight();
@@ -121,10 +153,21 @@ bool Hero::updateStarImage (juce::Point<float> c, float s)
         {
             const float k = (star.layer == 3 ? 7.0f : 3.0f) * s;
             const float share = star.layer == 3 ? 0.3f : 0.14f;
-            for (int row = (int) (sy - k); row <= (int) (sy + k); ++row)
-                for (int col = (int) (sx - k); col <= (int) (sx + k); ++col)
+            // Only where the halo's light can reach 0.004, (1 - q)^3 x alpha x share >= 0.004, and a
+            // little beyond, so that the test below still decides.
+            const float reach = 1.0f - std::cbrt (0.004f / (alpha * share)) + 0.01f;
+            const float extent = k * std::sqrt (juce::jlimit (0.0f, 1.0f, reach));
+            const int rowFrom = juce::jmax ((int) (sy - k), (int) std::floor (sy - 0.5f - extent));
+            const int rowTo = juce::jmin ((int) (sy + k), (int) std::ceil (sy - 0.5f + extent));
+            for (int row = reach > 0.0f ? rowFrom : rowTo + 1; row <= rowTo; ++row)
+            {
+                const float dy = (float) row + 0.5f - sy;
+                const float across = std::sqrt (juce::jmax (extent * extent - dy * dy, 0.0f));
+                const int colFrom = juce::jmax ((int) (sx - k), (int) std::floor (sx - 0.5f - across));
+                const int colTo = juce::jmin ((int) (sx + k), (int) std::ceil (sx - 0.5f + across));
+                for (int col = colFrom; col <= colTo; ++col)
                 {
-                    const float dx = (float) col + 0.5f - sx, dy = (float) row + 0.5f - sy;
+                    const float dx = (float) col + 0.5f - sx;
                     const float q = (dx * dx + dy * dy) / (k * k);
                     if (q >= 1.0f)
                         continue;
@@ -132,6 +175,7 @@ bool Hero::updateStarImage (juce::Point<float> c, float s)
                     if (light >= 0.004f)
                         addLight (pixels, col, row, light, colour);
                 }
+            }
         }
         if (star.layer == 3)
         {
@@ -151,9 +195,6 @@ bool Hero::updateStarImage (juce::Point<float> c, float s)
         }
     }
 
-    std::fill (starChunks.begin(), starChunks.end(), 0);
-    for (auto index : touchedPixels)
-        starChunks[(size_t) (index / w)] |= uint64_t (1) << ((index % w) / starChunkWidth);
     return true;
 }
 
@@ -168,26 +209,6 @@ void Hero::paintStarfield (juce::Graphics& g, juce::Point<float> centre, float s
     g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
 }
 
-void Hero::addLight (juce::Image::BitmapData& pixels, int col, int row, float coverage, juce::Colour colour)
-{
-    if (col < 0 || row < 0 || col >= pixels.width || row >= pixels.height)
-        return;
-    auto* word = reinterpret_cast<juce::uint32*> (pixels.getPixelPointer (col, row));
-    if (*word < 0x01000000u)
-        touchedPixels.push_back (col + row * pixels.width);
-
-    // Additive light, each channel saturating at 255 so that overlapping stars never wrap.
-    auto add = [coverage] (juce::uint32 current, float channel) {
-        return (juce::uint32) juce::jmin (255, (int) current + juce::roundToInt (channel * coverage));
-    };
-    const auto p = *word;
-    const auto a = add (p >> 24, 255.0f);
-    const auto r = add ((p >> 16) & 0xff, (float) colour.getRed());
-    const auto gr = add ((p >> 8) & 0xff, (float) colour.getGreen());
-    const auto b = add (p & 0xff, (float) colour.getBlue());
-    *word = (a << 24) | (r << 16) | (gr << 8) | b;
-}
-
 void Hero::splatStar (juce::Image::BitmapData& pixels, float x, float y, float size, juce::Colour colour, float alpha,
                       float s)
 {
@@ -200,7 +221,8 @@ void Hero::splatStar (juce::Image::BitmapData& pixels, float x, float y, float s
     for (int row = row0; row <= row1; ++row)
         for (int col = col0; col <= col1; ++col)
         {
-            const float distance = std::hypot ((float) col + 0.5f - cx, (float) row + 0.5f - cy);
+            const float dx = (float) col + 0.5f - cx, dy = (float) row + 0.5f - cy;
+            const float distance = std::sqrt (dx * dx + dy * dy);
             const float coverage = juce::jlimit (0.0f, 1.0f, r + 0.5f - distance) * strength;
             if (coverage >= 0.004f)
                 addLight (pixels, col, row, coverage, colour);
