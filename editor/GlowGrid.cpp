@@ -18,6 +18,10 @@ constexpr float kMaskFade = 0.07f;
 constexpr float kMinimumCells = 0.7f;
 // A splat this many columns wide or less counts as small.
 constexpr int kSmallSplatColumns = 8;
+// A disc this many cells in radius or more is drawn at half the resolution: its light changes by well
+// under a percent from one cell to the next. Only its peak comes out lower, by about 1.2 peak / radius,
+// so a disc whose peak over its radius is above kCoarsePeak (two levels) stays at full resolution.
+constexpr float kCoarseCells = 12.0f, kCoarsePeak = 0.004f;
 // Drawn parts are grown by this many cells so a bilinear stretch has clean edges.
 constexpr int kDirtyMargin = 2;
 // Whole-cell bounds of a splat, cheaper than the library's rounding (which also serves huge values).
@@ -36,6 +40,9 @@ inline int ceilToInt (float x) noexcept
 // The dither hash: cell (column, row) gets (column x kHashColumn + row x kHashRow) mod 2^32, top byte.
 constexpr uint32_t kHashColumn = 500282233u, kHashRow = 1387841383u;
 constexpr float kDitherScale = 1.2f / 255.0f, kDitherOffset = 0.6f;
+// The dither stops just short of half a level, so that a channel without light rounds to 0 with it: no
+// test for light is needed. It changes the dither of one cell in twelve by a tenth of a level at most.
+constexpr float kDitherTop = 0.49f;
 
 // One soft disc of a splat, for the row loops below: 1 / its radius in cells, its radius squared, and its
 // colour times the intensity / 255, each in all four lanes.
@@ -161,8 +168,9 @@ bool resolveRun (float* __restrict r, float* __restrict g, float* __restrict b, 
 
     // 255 c / (c + 1) through the fast reciprocal: its 12 bits put a level off by a tenth at most.
     const auto toneMap = [&] (__m128 c) { return _mm_mul_ps (_mm_mul_ps (c, full), _mm_rcp_ps (_mm_add_ps (c, one))); };
-    // The dithered level, rounded to whole numbers (clamped to 0..255 when packed); no dither without light.
-    const auto level = [&] (__m128 t, __m128 q) { return _mm_cvtps_epi32 (_mm_and_ps (_mm_add_ps (t, q), _mm_cmpgt_ps (t, zero))); };
+    // The dithered level, rounded to whole numbers (clamped to 0..255 when packed).
+    const auto level = [&] (__m128 t, __m128 q) { return _mm_cvtps_epi32 (_mm_add_ps (t, q)); };
+    const auto ditherTop = _mm_set1_ps (kDitherTop);
     const auto fade = [&] (float* p, __m128 c)
     {
         if constexpr (fading)
@@ -188,7 +196,8 @@ bool resolveRun (float* __restrict r, float* __restrict g, float* __restrict b, 
         }
         const auto tr = toneMap (cr), tg = toneMap (cg), tb = toneMap (cb);
         const auto brightest = _mm_max_ps (tr, _mm_max_ps (tg, tb));
-        const auto q = _mm_sub_ps (_mm_mul_ps (_mm_cvtepi32_ps (_mm_srli_epi32 (hash, 24)), ditherScale), ditherOffset);
+        const auto q = _mm_min_ps (_mm_sub_ps (_mm_mul_ps (_mm_cvtepi32_ps (_mm_srli_epi32 (hash, 24)), ditherScale), ditherOffset),
+                                   ditherTop);
         // Saturating packs clamp the levels; then the four planes of bytes (blue, red, green, alpha) are
         // interleaved into four pixels.
         const auto bytes = _mm_packus_epi16 (_mm_packs_epi32 (level (tb, q), level (tr, q)),
@@ -209,7 +218,7 @@ bool resolveRun (float* __restrict r, float* __restrict g, float* __restrict b, 
         const auto tr = cr / (cr + 1.0f), tg = cg / (cg + 1.0f), tb = cb / (cb + 1.0f);
         const auto brightest = std::max (tr, std::max (tg, tb));
         const auto hashHere = (firstHash + (uint32_t) i * kHashColumn) >> 24;
-        const auto q = (float) (int) hashHere * kDitherScale - kDitherOffset;
+        const auto q = std::min ((float) (int) hashHere * kDitherScale - kDitherOffset, kDitherTop);
         const auto scalarLevel = [q] (float t)
         { return (uint32_t) (int) ((t > 0.0f ? std::min (std::max (t * 255.0f + q, 0.0f), 255.0f) : 0.0f) + 0.5f); };
         out[i] = (scalarLevel (brightest) << 24) | (scalarLevel (tr) << 16) | (scalarLevel (tg) << 8) | scalarLevel (tb);
@@ -278,6 +287,10 @@ bool GlowGrid::configure (juce::Rectangle<float> newArea, float newScale, int ne
     drawnBefore = {};
     changed = {};
     lit = false;
+    for (auto& plane : coarse)
+        plane.clear();
+    coarseFirstRow = kNoSpanMin;
+    coarseLastRow = kNoSpanMax;
     return true;
 }
 
@@ -347,6 +360,12 @@ void GlowGrid::addDiscs (float x, float y, const SplatDisc* discs, int count) no
     // Off the grid (or not a number) draws nothing; this also keeps the bounds within int range.
     if (! (cx + h >= 0.0f && cx - h < (float) width && cy + h >= 0.0f && cy - h < (float) height))
         return;
+    if (coarseAllowed && count == 1 && h >= kCoarseCells
+        && discs[0].intensity / 255.0f * std::max ({ discs[0].colour.r, discs[0].colour.g, discs[0].colour.b }) <= kCoarsePeak * h)
+    {
+        addCoarseDisc (cx, cy, discs[0]);
+        return;
+    }
 
     // Cell (column, row) has its centre at (column + 0.5, row + 0.5).
     const auto firstRow = std::max (0, ceilToInt (cy - h - 0.5f));
@@ -442,10 +461,193 @@ void GlowGrid::addDiscs (float x, float y, const SplatDisc* discs, int count) no
         withDiscs (std::integral_constant<int, 1> {});
 }
 
+void GlowGrid::addCoarseDisc (float cx, float cy, const SplatDisc& disc) noexcept
+{
+    if (coarse[0].empty())
+    {
+        // Columns -1 .. width / 2 + 1 and rows -1 .. height / 2 + 1 reach every cell's neighbours; the
+        // padding leaves room for whole groups of four and the stretch's neighbours on both sides.
+        coarseWidth = width / 2 + 3;
+        coarseRows = height / 2 + 3;
+        coarseStride = coarseWidth + 2 * kCoarsePad + 4;
+        for (auto& plane : coarse)
+            plane.assign ((size_t) (coarseStride * coarseRows), 0.0f);
+        coarseRow.assign ((size_t) (3 * coarseStride), 0.0f);
+        coarseTiles = (coarseWidth + kCoarseTile - 1) / kCoarseTile;
+        coarseMin.assign ((size_t) (coarseRows * coarseTiles), kNoSpanMin);
+        coarseMax.assign ((size_t) (coarseRows * coarseTiles), kNoSpanMax);
+    }
+
+    // In coarse cells, whose centres lie on whole numbers.
+    const auto ccx = (cx - 1.0f) * 0.5f, ccy = (cy - 1.0f) * 0.5f, h = disc.cells * 0.5f;
+    const auto firstRow = std::max (-1, ceilToInt (ccy - h));
+    const auto lastRow = std::min (coarseRows - 2, floorToInt (ccy + h));
+    const auto k = disc.intensity / 255.0f;
+    const auto inverseH = 1.0f / h;
+    const DiscLanes lanes[1] = { { _mm_set1_ps (inverseH), _mm_set1_ps (h * h), _mm_set1_ps (disc.colour.r * k),
+                                   _mm_set1_ps (disc.colour.g * k), _mm_set1_ps (disc.colour.b * k) } };
+    const float scalar[5] = { inverseH, h * h, disc.colour.r * k, disc.colour.g * k, disc.colour.b * k };
+    const auto hh = h * h;
+    for (int row = firstRow; row <= lastRow; ++row)
+    {
+        const auto dy = (float) row - ccy;
+        const auto rest = hh - dy * dy;
+        if (rest <= 0.0f)
+            continue;
+        const auto halfWidth = std::sqrt (rest);
+        const auto first = std::max (-1, ceilToInt (ccx - halfWidth));
+        const auto last = std::min (coarseWidth - 2, floorToInt (ccx + halfWidth));
+        if (first > last)
+            continue;
+        const auto stored = (size_t) (row + 1);
+        auto* lo = coarseMin.data() + stored * (size_t) coarseTiles;
+        auto* hi = coarseMax.data() + stored * (size_t) coarseTiles;
+        for (int tile = (first + 1) / kCoarseTile; tile <= (last + 1) / kCoarseTile; ++tile)
+        {
+            lo[tile] = std::min (lo[tile], std::max (first, tile * kCoarseTile - 1));
+            hi[tile] = std::max (hi[tile], std::min (last, tile * kCoarseTile + kCoarseTile - 2));
+        }
+        const auto offset = stored * (size_t) coarseStride + (size_t) (first + kCoarsePad);
+        addRow<1, false, false> (coarse[0].data() + offset, coarse[1].data() + offset, coarse[2].data() + offset, nullptr,
+                                 last - first + 1, coarseStride - (first + kCoarsePad), (float) first - ccx, dy * dy,
+                                 lanes, scalar);
+        coarseFirstRow = std::min (coarseFirstRow, row);
+        coarseLastRow = std::max (coarseLastRow, row);
+    }
+}
+
+void GlowGrid::stretchCoarse() noexcept
+{
+    // Cell row y lies a quarter of a coarse row from coarse row y / 2 (rounded down), toward its partner,
+    // the row above for an even y, the row below for an odd one; columns alike. Weights 3/4 and 1/4.
+    const auto near = _mm_set1_ps (0.75f), far = _mm_set1_ps (0.25f), one = _mm_set1_ps (1.0f);
+    const auto* const weights = mask.empty() ? nullptr : mask.data();
+    Bounds drawnHere;
+
+    // One run of lit coarse columns a .. b of a cell row, blended from its two coarse rows.
+    const auto stretchRun = [&] (int y, size_t baseRow, size_t partnerRow, int a, int b)
+    {
+        const auto first = std::max (0, 2 * a - 1), last = std::min (width - 1, 2 * b + 2);
+        if (first > last)
+            return;
+        markSpan (y, first, last);
+        drawnHere.x0 = std::min (drawnHere.x0, first);
+        drawnHere.x1 = std::max (drawnHere.x1, last);
+        drawnHere.y0 = std::min (drawnHere.y0, y);
+        drawnHere.y1 = y;
+
+        // The two rows blended over coarse columns a - 2 .. b + 5: all that the groups of eight cells
+        // below read, dark outside a .. b.
+        const auto from = a - 2 + kCoarsePad, to = b + 5 + kCoarsePad;
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            const auto* nearRow = coarse[(size_t) channel].data() + baseRow;
+            const auto* farRow = coarse[(size_t) channel].data() + partnerRow;
+            auto* blended = coarseRow.data() + channel * coarseStride;
+            for (int i = from; i <= to; i += 4)
+                _mm_storeu_ps (blended + i, _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (nearRow + i), near),
+                                                        _mm_mul_ps (_mm_loadu_ps (farRow + i), far)));
+        }
+
+        // Then along the row: cell 2 i takes 3/4 of coarse column i and 1/4 of i - 1, cell 2 i + 1 of i + 1.
+        // Eight cells at a time from an even cell; the cells of a group outside the run get 0.
+        const auto offset = (size_t) (y * width);
+        int x = first & ~1;
+        for (; x + 8 <= width && x <= last; x += 8)
+        {
+            const auto i = x / 2 + kCoarsePad;
+            const auto m0 = weights != nullptr ? _mm_loadu_ps (weights + offset + (size_t) x) : one;
+            const auto m1 = weights != nullptr ? _mm_loadu_ps (weights + offset + (size_t) x + 4) : one;
+            for (int channel = 0; channel < 3; ++channel)
+            {
+                const auto* v = coarseRow.data() + channel * coarseStride + i;
+                const auto centre = _mm_mul_ps (_mm_loadu_ps (v), near);
+                const auto even = _mm_add_ps (centre, _mm_mul_ps (_mm_loadu_ps (v - 1), far));
+                const auto odd = _mm_add_ps (centre, _mm_mul_ps (_mm_loadu_ps (v + 1), far));
+                auto lo = _mm_unpacklo_ps (even, odd), hi = _mm_unpackhi_ps (even, odd);
+                if (weights != nullptr)
+                {
+                    lo = _mm_mul_ps (lo, m0);
+                    hi = _mm_mul_ps (hi, m1);
+                }
+                auto* out = planes[(size_t) channel].data() + offset + (size_t) x;
+                _mm_storeu_ps (out, _mm_add_ps (_mm_loadu_ps (out), lo));
+                _mm_storeu_ps (out + 4, _mm_add_ps (_mm_loadu_ps (out + 4), hi));
+            }
+        }
+        for (; x <= last; ++x)
+        {
+            const auto i = x / 2 + kCoarsePad, partnerColumn = (x & 1) != 0 ? i + 1 : i - 1;
+            const auto m = weights != nullptr ? weights[offset + (size_t) x] : 1.0f;
+            for (int channel = 0; channel < 3; ++channel)
+            {
+                const auto* v = coarseRow.data() + channel * coarseStride;
+                planes[(size_t) channel][offset + (size_t) x] += m * (0.75f * v[i] + 0.25f * v[partnerColumn]);
+            }
+        }
+    };
+
+    const auto firstY = std::max (0, 2 * coarseFirstRow - 1), lastY = std::min (height - 1, 2 * coarseLastRow + 2);
+    for (int y = firstY; y <= lastY; ++y)
+    {
+        const auto base = (size_t) ((y >> 1) + 1), partner = (y & 1) != 0 ? base + 1 : base - 1;
+        const auto* baseMin = coarseMin.data() + base * (size_t) coarseTiles;
+        const auto* baseMax = coarseMax.data() + base * (size_t) coarseTiles;
+        const auto* partnerMin = coarseMin.data() + partner * (size_t) coarseTiles;
+        const auto* partnerMax = coarseMax.data() + partner * (size_t) coarseTiles;
+        // Spans closer than eight coarse columns join into one run, so that no run's groups reach into
+        // the next run's light.
+        int runFirst = 0, runLast = kNoSpanMax - 8;
+        for (int tile = 0; tile < coarseTiles; ++tile)
+        {
+            const auto a = std::min (baseMin[tile], partnerMin[tile]), b = std::max (baseMax[tile], partnerMax[tile]);
+            if (a > b)
+                continue;
+            if (a <= runLast + 8)
+            {
+                runLast = std::max (runLast, b);
+                continue;
+            }
+            if (runLast >= runFirst)
+                stretchRun (y, base * (size_t) coarseStride, partner * (size_t) coarseStride, runFirst, runLast);
+            runFirst = a;
+            runLast = b;
+        }
+        if (runLast >= runFirst)
+            stretchRun (y, base * (size_t) coarseStride, partner * (size_t) coarseStride, runFirst, runLast);
+    }
+    addToDrawn (drawnHere);
+
+    for (int row = coarseFirstRow; row <= coarseLastRow; ++row)
+    {
+        const auto stored = (size_t) (row + 1);
+        auto* lo = coarseMin.data() + stored * (size_t) coarseTiles;
+        auto* hi = coarseMax.data() + stored * (size_t) coarseTiles;
+        for (int tile = 0; tile < coarseTiles; ++tile)
+        {
+            if (lo[tile] <= hi[tile])
+                for (auto& plane : coarse)
+                {
+                    // The whole groups a row's splats ran over, with room to spare.
+                    auto* p = plane.data() + stored * (size_t) coarseStride;
+                    std::fill (p + std::max (0, lo[tile] + kCoarsePad - 4), p + std::min (coarseStride, hi[tile] + kCoarsePad + 8),
+                               0.0f);
+                }
+            lo[tile] = kNoSpanMin;
+            hi[tile] = kNoSpanMax;
+        }
+    }
+    coarseFirstRow = kNoSpanMin;
+    coarseLastRow = kNoSpanMax;
+}
+
 void GlowGrid::resolve() noexcept
 {
     if (width == 0)
         return;
+
+    if (coarseFirstRow <= coarseLastRow)
+        stretchCoarse();
 
     // A persistent grid fades everywhere at once; once it is dark and nothing new came, it stays as it is.
     if (persistence > 0.0f && (lit || ! drawn.isEmpty()))

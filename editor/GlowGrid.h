@@ -57,6 +57,9 @@ public:
     // clears the light, rebuilds the mask and makes a new image; returns whether that happened.
     bool configure (juce::Rectangle<float> area, float scale, int maskMode);
     void setPersistence (float keptPerFrame) noexcept { persistence = keptPerFrame; }
+    // Large faint splats may go through a half-resolution copy of the grid, stretched into it at resolve:
+    // a saving where many of them overlap (rings, spirals), a loss for a few apart. Off at first.
+    void allowCoarseSplats (bool allowed) noexcept { coarseAllowed = allowed; }
 
     void splat (float x, float y, float radius, GlowColour colour, float intensity) noexcept;
     void splatWithCore (float x, float y, float radius, GlowColour colour, float intensity) noexcept;
@@ -152,6 +155,20 @@ private:
     };
     // Adds one disc, or two with the same centre, in one pass over the cells.
     void addDiscs (float x, float y, const SplatDisc* discs, int count) noexcept;
+
+    // Large discs are so soft that half the resolution holds them: they go into a coarse copy of the grid
+    // (one cell per two by two, built on first use), which resolve stretches bilinearly into the light.
+    // Coarse cell (i, j) lies at cell (2 i + 1, 2 j + 1); indices run from -1, stored kCoarsePad on.
+    static constexpr int kCoarsePad = 4, kCoarseTile = 32;
+    std::array<std::vector<float>, 3> coarse;
+    std::vector<float> coarseRow; // one blended row per channel, for resolve
+    int coarseWidth = 0, coarseRows = 0, coarseStride = 0, coarseTiles = 0;
+    // Per coarse row and tile of kCoarseTile columns (from column -1 on): its lit coarse columns.
+    std::vector<int> coarseMin, coarseMax;
+    int coarseFirstRow = kNoSpanMin, coarseLastRow = kNoSpanMax;
+    bool coarseAllowed = false;
+    void addCoarseDisc (float cx, float cy, const SplatDisc& disc) noexcept;
+    void stretchCoarse() noexcept;
     void markSpan (int row, int first, int last) noexcept;
     void addToDrawn (const Bounds& cells) noexcept;
     void markAll() noexcept;

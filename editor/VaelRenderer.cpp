@@ -46,12 +46,21 @@ void VaelSimulation::configureGrids (float renderScale)
     grids[frontGrid].configure (kViewArea, renderScale, GlowGrid::noMask);
     grids[backGrid].configure (kViewArea, renderScale, GlowGrid::noMask);
     grids[trailGrid].setPersistence (kTrailPersistence);
+    // The spirals and the moon rings overlap many times over; the plumes of the halo and mark grids do not.
+    for (auto index : { bodyGrid, frontGrid, backGrid })
+        grids[index].allowCoarseSplats (true);
 }
 
 void VaelSimulation::render (float renderScale)
 {
     configureGrids (renderScale);
     const auto brightness = input.mix * 0.65f + 0.35f;
+    for (size_t degree = 0; degree < noteColours.size(); ++degree)
+    {
+        noteColours[degree] = degreeColour ((int) degree);
+        for (size_t moon = 0; moon < moteColours.size(); ++moon)
+            moteColours[moon][degree] = noteColours[degree].toward (moteStyles[moon].colour, moteStyles[moon].colourMix);
+    }
 
     renderHalo (brightness);
     renderBody (brightness);
@@ -270,7 +279,7 @@ void VaelSimulation::renderSpirals (float brightness)
         if (g < 0.01f)
             continue;
         const auto I = std::min (0.12f * g, 0.2f) * brightness;
-        const auto colour = degreeColour (i);
+        const auto colour = noteColours[(size_t) i];
         for (auto arm : { 0.0f, kPi })
             for (int k = 0; k < 9; ++k)
             {
@@ -440,7 +449,7 @@ void VaelSimulation::renderMote (const Mote& mote, int moon, const MoonGeometry&
 
     const auto w = 0.4f * std::sin (mote.twinkleRate * (float) time + mote.twinklePhase) + 0.6f;
     const auto intensity = w * A * brightness * amount * style.moteStrength * (level * 0.55f + 0.45f);
-    const auto colour = degreeColour (mote.degree).toward (style.colour, style.colourMix);
+    const auto colour = moteColours[(size_t) moon][(size_t) juce::jlimit (0, 11, mote.degree)];
     const auto e = juce::jlimit (0.0f, 1.0f, -depth);
     grids[depth < 0.0f ? backGrid : frontGrid].splatWithCore (x, y, (1.0f - 0.25f * e) * (3.0f * w + 4.0f) * mote.size,
                                                               colour, std::min ((1.0f - 0.45f * e) * intensity, 1.0f));
@@ -465,7 +474,7 @@ void VaelSimulation::renderParticles (float brightness)
 
     for (const auto& p : particles)
     {
-        const auto colour = degreeColour (p.degree);
+        const auto colour = noteColours[(size_t) juce::jlimit (0, 11, p.degree)];
         const auto w = 0.4f * std::sin (p.twinkleRate * t + p.seed) + 0.6f;
         const auto k = p.age / p.life;
         const auto f = std::min (8.0f * p.age, 1.0f) * (k > 0.7f ? 1.0f - (k - 0.7f) / 0.3f : 1.0f);

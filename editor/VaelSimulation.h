@@ -157,6 +157,9 @@ public:
 private:
     bool frozenStill = false;
     std::array<float, GlowGrid::kAngleSteps> haloTable {}, edgeTable {};
+    // This frame's colour of each scale degree, and of a mote of each moon at each degree.
+    std::array<GlowColour, 12> noteColours {};
+    std::array<std::array<GlowColour, 12>, 4> moteColours {};
 
     GlowColour averageNoteColour() const;
     int pickNoteByGlow() noexcept;

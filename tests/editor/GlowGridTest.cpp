@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 using namespace testing_support;
@@ -192,6 +193,71 @@ TEST (GlowGrid, WithoutPersistenceTheNextFrameClearsAndLeavesNoDirtyImage)
     grid.resolve();
     EXPECT_TRUE (grid.changedCells().isEmpty()); // a dark grid costs nothing
     EXPECT_TRUE (grid.changedRegions().empty());
+}
+
+TEST (GlowGrid, LargeFaintSplatsLookLikeTheirDiscsAndClearTheNextFrame)
+{
+    // Large soft discs (faint, so that their peak stays low) are drawn at half the resolution; they must
+    // still land where the disc is, cross the grid's edges and the mask's rim, and leave nothing behind.
+    struct Case
+    {
+        juce::Rectangle<float> area;
+        float scale;
+        int mask;
+        float x, y, radius, intensity;
+    };
+    const juce::Rectangle<float> view { -634.0f, -262.0f, 1268.0f, 540.0f };
+    const Case cases[] = {
+        { view, 1.0f, GlowGrid::noMask, 0.3f, -0.7f, 40.0f, 0.08f },
+        { view, 2.0f, GlowGrid::noMask, 371.2f, 55.5f, 27.0f, 0.08f },
+        { view, 1.0f, GlowGrid::noMask, -620.0f, -250.0f, 60.0f, 0.08f }, // over the top left corner
+        { view, 1.0f, GlowGrid::noMask, 630.5f, 270.2f, 33.0f, 0.08f }, // over the bottom right corner
+        { kDisc, 0.5f, GlowGrid::insideDisc, 150.0f, -90.0f, 70.0f, 0.08f }, // across the rim
+        { kDisc, 0.5f, GlowGrid::insideDisc, -3.0f, 5.0f, 43.0f, 0.08f },
+    };
+    for (const auto& c : cases)
+    {
+        GlowGrid grid;
+        grid.configure (c.area, c.scale, c.mask);
+        grid.allowCoarseSplats (true);
+        const GlowColour colour { 255.0f, 120.0f, 30.0f };
+        grid.splat (c.x, c.y, c.radius, colour, c.intensity);
+        grid.resolve();
+
+        const auto h = c.radius * c.scale;
+        const juce::Image::BitmapData data (grid.getImage(), juce::Image::BitmapData::readOnly);
+        int lit = 0;
+        for (int row = 0; row < grid.getHeight(); ++row)
+            for (int column = 0; column < grid.getWidth(); ++column)
+            {
+                const auto d = std::hypot (grid.cellX (column) - c.x, grid.cellY (row) - c.y) * c.scale / h;
+                const auto fall = std::max (1.0f - d, 0.0f);
+                const auto light = grid.maskAt (column, row) * fall * fall * c.intensity;
+                const auto hash = ((uint32_t) column * 500282233u + (uint32_t) row * 1387841383u) >> 24;
+                const auto q = ((float) hash / 255.0f - 0.5f) * 1.2f;
+                const auto expected = light > 0.0f ? juce::jlimit (0.0f, 255.0f, 255.0f * light / (light + 1.0f) + q) : 0.0f;
+                const auto alpha = reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (column, row))->getAlpha();
+                // Half the resolution rounds off a disc's peak by up to two levels.
+                ASSERT_NEAR ((float) alpha, expected, 2.0f) << c.x << ", " << c.y << " r " << c.radius << " cell " << column << ", " << row;
+                lit += alpha > 0 ? 1 : 0;
+            }
+        EXPECT_GT (lit, (int) (h * h / 2.0f)) << c.x << ", " << c.y; // at least a quarter of the disc
+
+        const auto first = grid.getImage().createCopy();
+
+        grid.resolve();
+        EXPECT_EQ (litPixels (grid.getImage()), 0) << c.x << ", " << c.y;
+        for (int channel = 0; channel < 3; ++channel)
+            for (int i = 0; i < grid.getWidth() * grid.getHeight(); ++i)
+                ASSERT_EQ (grid.lightPlane (channel)[i], 0.0f);
+
+        // Nothing of the first frame's light lingers to add to the same splat again.
+        grid.splat (c.x, c.y, c.radius, colour, c.intensity);
+        grid.resolve();
+        const juce::Image::BitmapData again (grid.getImage(), juce::Image::BitmapData::readOnly), before (first, juce::Image::BitmapData::readOnly);
+        for (int row = 0; row < grid.getHeight(); ++row)
+            ASSERT_EQ (std::memcmp (again.getLinePointer (row), before.getLinePointer (row), (size_t) grid.getWidth() * 4), 0) << "row " << row;
+    }
 }
 
 TEST (GlowGrid, ChangedRegionsHoldEveryChangeAndLeaveTheDarkBetweenLightsOut)
