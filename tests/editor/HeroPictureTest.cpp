@@ -120,6 +120,33 @@ TEST (HeroPicture, CompositedMatchesTheLayeredPaint)
         }
 }
 
+TEST (HeroPicture, CachedTextsFollowWhatTheyShow)
+{
+    // The status texts and the bottom row are drawn again only when what they show changes: after a
+    // program change and a switch, the composited picture still matches the layered one there.
+    auto processorA = makeProcessor(), processorB = makeProcessor();
+    VaelUI::Hero layered (*processorA), composited (*processorB);
+    layered.setLayeredPaint (true);
+    ScaledHost hostA (layered, 1.0f), hostB (composited, 1.0f);
+    play (*processorA, layered, hostA, Scene::silent, 30);
+    play (*processorB, composited, hostB, Scene::silent, 30);
+    for (auto* processor : { processorA.get(), processorB.get() })
+    {
+        processor->setCurrentProgram (1);
+        setPlain (*processor, "echoOn", 1.0f);
+        setPlain (*processor, "freeze", 1.0f);
+    }
+    play (*processorA, layered, hostA, Scene::silent, 10);
+    play (*processorB, composited, hostB, Scene::silent, 10);
+    ASSERT_EQ (composited.statusTexts().caption, "FROZEN");
+
+    const auto a = hostA.createComponentSnapshot (hostA.getLocalBounds(), true, 1.0f);
+    const auto b = hostB.createComponentSnapshot (hostB.getLocalBounds(), true, 1.0f);
+    const juce::Point<int> at (16, 58); // where the host holds the view
+    for (const auto area : { juce::Rectangle<int> (98, 150, 230, 200), juce::Rectangle<int> (344, 490, 580, 32) })
+        EXPECT_GE (shareAlike (a.getClippedImage (area + at), b.getClippedImage (area + at), 4), 0.995) << area.toString();
+}
+
 TEST (HeroPicture, EveryScenePictured)
 {
     for (auto scene : { Scene::silent, Scene::loud, Scene::moons, Scene::massive, Scene::frozenPlay, Scene::bypass })
