@@ -323,7 +323,9 @@ private:
         meterFrames = 1, // tracks and labels
         meterLevels = 2, // bars and peak holds
     };
-    void paintMeters (juce::Graphics&, int parts = meterFrames | meterLevels);
+    void paintMeters (juce::Graphics&, int parts = meterFrames | meterLevels, HeroCompositor* direct = nullptr);
+    static void paintMeterBar (juce::Graphics&, float x, float top, float length);
+    bool blendMeterBar (HeroCompositor&, int meter, float x, float top, float length) const;
     void paintBottomRow (juce::Graphics&) const;
     int hoveredRowCell() const; // -1 for none
     int rowSwitchesOn() const; // one bit per cell
@@ -343,10 +345,16 @@ private:
     struct OverlayCaches
     {
         CachedOverlay ringCircle, status, meterFrames, bottomRow;
+        std::array<CachedOverlay, 3> meterBars; // each bar at full length
+        juce::Image meterCap; // the top of a bar, drawn for its length
+        std::unique_ptr<juce::Graphics> meterCapGraphics;
         HeroCompositor::LitRuns rimLit;
         juce::Image rimLitOf; // the rim image rimLit was found for
     };
     mutable OverlayCaches overlays;
+    template <typename Paint>
+    bool prepareCachedOverlay (HeroCompositor&, CachedOverlay&, juce::Rectangle<float> designArea,
+                               const std::array<int, 4>& key, Paint&& paint) const;
     template <typename Paint>
     void blendCachedOverlay (HeroCompositor&, CachedOverlay&, juce::Rectangle<float> designArea,
                              const std::array<int, 4>& key, Paint&& paint) const;

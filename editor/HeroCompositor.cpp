@@ -818,9 +818,9 @@ void HeroCompositor::findLitRuns (const juce::Image& image, LitRuns& lit)
     lit.rowStarts.push_back ((int32_t) lit.runs.size());
 }
 
-void HeroCompositor::blendOnto (const juce::Image& image, juce::Point<int> framePosition, const LitRuns& lit)
+void HeroCompositor::blendOnto (const juce::Image& image, juce::Point<int> framePosition, const LitRuns& lit, int firstRow)
 {
-    const auto area = (image.getBounds() + framePosition).getIntersection (frame.getBounds());
+    const auto area = (image.getBounds().withTrimmedTop (juce::jmax (0, firstRow)) + framePosition).getIntersection (frame.getBounds());
     if (area.isEmpty() || (int) lit.rowStarts.size() != image.getHeight() + 1)
         return;
     const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);

@@ -90,8 +90,8 @@ public:
     };
     static void findLitRuns (const juce::Image& image, LitRuns& lit);
 
-    /** As blendOnto, over the image's lit runs only. */
-    void blendOnto (const juce::Image& image, juce::Point<int> framePosition, const LitRuns& lit);
+    /** As blendOnto, over the image's lit runs only, from one of its rows on. */
+    void blendOnto (const juce::Image& image, juce::Point<int> framePosition, const LitRuns& lit, int firstRow = 0);
 
     /** Copies an area of a premultiplied ARGB image into another of the same size, every channel scaled
         by opacity / 256 (0..256). */

@@ -386,7 +386,52 @@ void Hero::paintStatus (juce::Graphics& g) const
     drawReadout (g, cache[5], cache[6], tail, shown.tail, area);
 }
 
-void Hero::paintMeters (juce::Graphics& g, int parts)
+void Hero::paintMeterBar (juce::Graphics& g, float x, float top, float length)
+{
+    g.setColour (Colours::accent.withAlpha ((juce::uint8) 0x2e));
+    g.fillRoundedRectangle (x - 4.0f, top, 8.0f, length, 3.0f);
+    g.setColour (Colours::accent);
+    g.fillRoundedRectangle (x - 1.5f, top, 3.0f, length, 1.5f);
+}
+
+bool Hero::blendMeterBar (HeroCompositor& compositor, int meter, float x, float top, float length) const
+{
+    // Below its rounded top a bar's rows are those of the bar at full length, which is kept as an
+    // image; only the few rows of its top are drawn, into a small image of their own.
+    auto& full = overlays.meterBars[(size_t) meter];
+    if (! prepareCachedOverlay (compositor, full, { x - 5.0f, 139.0f, 10.0f, 212.0f }, { getWidth(), 0, 0, 0 },
+                                [x] (juce::Graphics& overlay) { paintMeterBar (overlay, x, 140.0f, 210.0f); }))
+        return false;
+    const float scale = compositor.getScale();
+    const float offsetY = compositor.getOffset().y;
+    const int capTop = (int) std::floor (top * scale + offsetY);
+    const int straight = (int) std::ceil ((top + 3.0f) * scale + offsetY) + 1;
+    if (straight >= (int) std::floor ((top + length - 3.0f) * scale + offsetY) - 1 || capTop < full.at.y)
+        return false; // too short to have a straight part: drawn whole
+
+    auto& cap = overlays.meterCap;
+    const int width = full.image.getWidth(), rows = straight - capTop;
+    if (! cap.isValid() || cap.getWidth() < width || cap.getHeight() < rows)
+    {
+        overlays.meterCapGraphics.reset();
+        cap = juce::Image (juce::Image::ARGB, width, rows + 8, true, juce::SoftwareImageType());
+        overlays.meterCapGraphics = std::make_unique<juce::Graphics> (cap);
+    }
+    cap.clear (cap.getBounds());
+    auto& g = *overlays.meterCapGraphics;
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (0, 0, width, rows);
+        g.addTransform (juce::AffineTransform::scale (scale).translated (compositor.getOffset()
+                                                                          - juce::Point<float> ((float) full.at.x, (float) capTop)));
+        paintMeterBar (g, x, top, length);
+    }
+    compositor.blendOnto (cap, { full.at.x, capTop });
+    compositor.blendOnto (full.image, full.at, full.lit, straight - full.at.y);
+    return true;
+}
+
+void Hero::paintMeters (juce::Graphics& g, int parts, HeroCompositor* direct)
 {
     float bloom = 1.0f;
     if (! frozen)
@@ -411,10 +456,8 @@ void Hero::paintMeters (juce::Graphics& g, int parts)
         if (levels && v > 0.002f)
         {
             const float top = 140.0f + 210.0f * (1.0f - v);
-            g.setColour (Colours::accent.withAlpha ((juce::uint8) 0x2e));
-            g.fillRoundedRectangle (x - 4.0f, top, 8.0f, 210.0f * v, 3.0f);
-            g.setColour (Colours::accent);
-            g.fillRoundedRectangle (x - 1.5f, top, 3.0f, 210.0f * v, 1.5f);
+            if (direct == nullptr || ! blendMeterBar (*direct, j, x, top, 210.0f * v))
+                paintMeterBar (g, x, top, 210.0f * v);
         }
         if (levels && j < 2)
         {
@@ -466,13 +509,21 @@ template <typename Paint>
 void Hero::blendCachedOverlay (HeroCompositor& compositor, CachedOverlay& overlay, juce::Rectangle<float> designArea,
                                const std::array<int, 4>& key, Paint&& paint) const
 {
+    if (prepareCachedOverlay (compositor, overlay, designArea, key, paint))
+        compositor.blendOnto (overlay.image, overlay.at, overlay.lit);
+}
+
+template <typename Paint>
+bool Hero::prepareCachedOverlay (HeroCompositor& compositor, CachedOverlay& overlay, juce::Rectangle<float> designArea,
+                                 const std::array<int, 4>& key, Paint&& paint) const
+{
     const float scale = compositor.getScale();
     const auto offset = compositor.getOffset();
     if (! overlay.valid || overlay.key != key || overlay.builtScale != scale || overlay.builtOffset != offset)
     {
         const auto area = compositor.toFrame (designArea.getIntersection (sceneClip().toFloat()));
         if (area.isEmpty())
-            return;
+            return false;
         if (overlay.image.getWidth() != area.getWidth() || overlay.image.getHeight() != area.getHeight())
             overlay.image = juce::Image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
         else
@@ -490,7 +541,7 @@ void Hero::blendCachedOverlay (HeroCompositor& compositor, CachedOverlay& overla
         overlay.builtOffset = offset;
         overlay.valid = true;
     }
-    compositor.blendOnto (overlay.image, overlay.at, overlay.lit);
+    return true;
 }
 
 void Hero::paintBottomRow (juce::Graphics& g) const
@@ -591,7 +642,7 @@ void Hero::paintOverlay (juce::Graphics& g, HeroCompositor* direct)
         const juce::Rectangle<float> meters ((float) getWidth() - 266.0f, 136.0f, 164.0f, 240.0f);
         blendCachedOverlay (*direct, overlays.meterFrames, meters, { getWidth(), 0, 0, 0 },
                             [this] (juce::Graphics& overlay) { paintMeters (overlay, meterFrames); });
-        paintMeters (g, meterLevels);
+        paintMeters (g, meterLevels, direct);
         const auto row = juce::Rectangle<float> (kRowX, rowTop(), kRowCellWidth * kRowCells, kRowHeight).expanded (2.0f);
         blendCachedOverlay (*direct, overlays.bottomRow, row,
                             { texts.shownVersion, rowSwitchesOn(), hoveredRowCell(), juce::roundToInt (rowTop()) },
