@@ -152,15 +152,33 @@ forcedinline void addRow (float* __restrict r, float* __restrict g, float* __res
 // room as for addRow: cells outside every dirty span hold no light and show none, so running on over them
 // rewrites them as they are.
 // fading: keep is above 0 (a grid cleared every frame just zeroes its light).
-template <bool fading>
+// base: the grid's base light, its arrays from the run's first cell on (a grid with one is cleared every frame).
+template <bool fading, bool withBase = false>
 bool resolveRun (float* __restrict r, float* __restrict g, float* __restrict b, uint32_t* __restrict out, int count,
-                 int room, uint32_t firstHash, float keep) noexcept
+                 int room, uint32_t firstHash, float keep, const GlowGrid::BaseLight* base = nullptr) noexcept
 {
+    static_assert (! (fading && withBase));
     count = std::min ((count + 3) & ~3, room);
     int i = 0;
     const auto one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps(), full = _mm_set1_ps (255.0f);
     const auto ditherScale = _mm_set1_ps (kDitherScale), ditherOffset = _mm_set1_ps (kDitherOffset);
     const auto vkeep = _mm_set1_ps (keep), dark = _mm_set1_ps (kDarkLight);
+    __m128 baseGain = zero, baseRed = zero, baseGreen = zero, baseBlue = zero;
+    const float* __restrict baseWeight = nullptr;
+    const float* __restrict baseBand = nullptr;
+    const float* __restrict baseTable = nullptr;
+    const uint16_t* __restrict baseAngle = nullptr;
+    if constexpr (withBase)
+    {
+        baseWeight = base->weight;
+        baseBand = base->band;
+        baseTable = base->bandTable;
+        baseAngle = base->angle;
+        baseGain = _mm_set1_ps (base->gain);
+        baseRed = _mm_set1_ps (base->colour.r);
+        baseGreen = _mm_set1_ps (base->colour.g);
+        baseBlue = _mm_set1_ps (base->colour.b);
+    }
     auto hash = _mm_add_epi32 (_mm_set1_epi32 ((int) firstHash),
                                _mm_setr_epi32 (0, (int) kHashColumn, (int) (2u * kHashColumn), (int) (3u * kHashColumn)));
     const auto hashStep = _mm_set1_epi32 ((int) (4u * kHashColumn));
@@ -187,9 +205,25 @@ bool resolveRun (float* __restrict r, float* __restrict g, float* __restrict b, 
 
     for (; i + 4 <= count; i += 4, hash = _mm_add_epi32 (hash, hashStep))
     {
-        const auto cr = _mm_loadu_ps (r + i), cg = _mm_loadu_ps (g + i), cb = _mm_loadu_ps (b + i);
+        auto cr = _mm_loadu_ps (r + i), cg = _mm_loadu_ps (g + i), cb = _mm_loadu_ps (b + i);
+        auto cellsLit = _mm_movemask_ps (_mm_cmpneq_ps (_mm_or_ps (_mm_or_ps (cr, cg), cb), zero));
+        const auto cellsDark = cellsLit == 0;
+        if constexpr (withBase)
+        {
+            auto w = _mm_mul_ps (_mm_loadu_ps (baseWeight + i), baseGain);
+            if (baseBand != nullptr)
+            {
+                const auto* a = baseAngle + i;
+                w = _mm_add_ps (w, _mm_mul_ps (_mm_loadu_ps (baseBand + i), _mm_setr_ps (baseTable[a[0]], baseTable[a[1]],
+                                                                                        baseTable[a[2]], baseTable[a[3]])));
+            }
+            cr = _mm_add_ps (cr, _mm_mul_ps (w, baseRed));
+            cg = _mm_add_ps (cg, _mm_mul_ps (w, baseGreen));
+            cb = _mm_add_ps (cb, _mm_mul_ps (w, baseBlue));
+            cellsLit = _mm_movemask_ps (_mm_cmpneq_ps (_mm_or_ps (_mm_or_ps (cr, cg), cb), zero));
+        }
         // Four dark cells show nothing and fade to nothing.
-        if (_mm_movemask_ps (_mm_cmpneq_ps (_mm_or_ps (_mm_or_ps (cr, cg), cb), zero)) == 0)
+        if (cellsLit == 0)
         {
             _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), _mm_setzero_si128());
             continue;
@@ -206,6 +240,9 @@ bool resolveRun (float* __restrict r, float* __restrict g, float* __restrict b, 
         const auto pixel = _mm_unpacklo_epi16 (blueGreen, _mm_srli_si128 (blueGreen, 8));
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), pixel);
         litMask |= _mm_movemask_ps (_mm_cmpgt_ps (brightest, zero));
+        // Under a base light, cells that held no light of their own need no clearing.
+        if (withBase && cellsDark)
+            continue;
         fade (r + i, cr);
         fade (g + i, cg);
         fade (b + i, cb);
@@ -214,7 +251,15 @@ bool resolveRun (float* __restrict r, float* __restrict g, float* __restrict b, 
     auto lit = litMask != 0;
     for (; i < count; ++i)
     {
-        const auto cr = r[i], cg = g[i], cb = b[i];
+        auto cr = r[i], cg = g[i], cb = b[i];
+        if constexpr (withBase)
+        {
+            const auto w = base->weight[i] * base->gain
+                           + (base->band != nullptr ? base->band[i] * base->bandTable[base->angle[i]] : 0.0f);
+            cr += w * base->colour.r;
+            cg += w * base->colour.g;
+            cb += w * base->colour.b;
+        }
         const auto tr = cr / (cr + 1.0f), tg = cg / (cg + 1.0f), tb = cb / (cb + 1.0f);
         const auto brightest = std::max (tr, std::max (tg, tb));
         const auto hashHere = (firstHash + (uint32_t) i * kHashColumn) >> 24;
@@ -682,11 +727,32 @@ void GlowGrid::resolve() noexcept
             int runFirst = 0, runLast = -1;
             const auto flush = [&]
             {
-                if (runLast >= runFirst)
-                    anyLit = (keep > 0.0f ? resolveRun<true> : resolveRun<false>) (
-                                 r + runFirst, g + runFirst, b + runFirst, out + runFirst, runLast - runFirst + 1,
-                                 width - runFirst, rowHash + (uint32_t) runFirst * kHashColumn, keep)
-                             || anyLit;
+                if (runLast < runFirst)
+                    return;
+                const auto count = runLast - runFirst + 1;
+                const auto hash = rowHash + (uint32_t) runFirst * kHashColumn;
+                bool runLit = false;
+                if (hasBase && keep <= 0.0f)
+                {
+                    const auto cell = offset + (size_t) runFirst;
+                    BaseLight here = base;
+                    here.weight += cell;
+                    if (here.band != nullptr)
+                    {
+                        here.band += cell;
+                        here.angle += cell;
+                    }
+                    runLit = resolveRun<false, true> (r + runFirst, g + runFirst, b + runFirst, out + runFirst, count,
+                                                      width - runFirst, hash, 0.0f, &here);
+                }
+                else
+                {
+                    runLit = keep > 0.0f ? resolveRun<true> (r + runFirst, g + runFirst, b + runFirst, out + runFirst, count,
+                                                             width - runFirst, hash, keep)
+                                         : resolveRun<false> (r + runFirst, g + runFirst, b + runFirst, out + runFirst, count,
+                                                              width - runFirst, hash, keep);
+                }
+                anyLit = runLit || anyLit;
             };
             for (int tile = 0; tile < tilesAcross; ++tile)
             {
@@ -731,6 +797,16 @@ void GlowGrid::resolve() noexcept
     std::fill (spanMax.begin(), spanMax.end(), kNoSpanMax);
     drawnBefore = drawn;
     drawn = {};
+    hasBase = false;
+}
+
+void GlowGrid::setBaseLight (const BaseLight& light) noexcept
+{
+    if (width == 0 || light.weight == nullptr)
+        return;
+    base = light;
+    hasBase = true;
+    markDrawn (allCells());
 }
 
 GlowGrid::DirtyImage GlowGrid::dirtyImage() const

@@ -70,6 +70,20 @@ public:
     const float* lightPlane (int channel) const noexcept { return planes[(size_t) channel].data(); }
     void markDrawn (juce::Rectangle<int> cells) noexcept;
 
+    // Light over the whole grid in one shape, added while resolving rather than into the cells first (a
+    // pass over the grid saved): per cell weight x gain, plus band x bandTable[angle] when there is a band,
+    // times the colour (0..1 per channel). Holds for the next resolve only; the arrays must live until then.
+    struct BaseLight
+    {
+        const float* weight = nullptr;
+        float gain = 0.0f;
+        const float* band = nullptr;
+        const uint16_t* angle = nullptr;
+        const float* bandTable = nullptr;
+        GlowColour colour;
+    };
+    void setBaseLight (const BaseLight& light) noexcept;
+
     // Writes this frame's light into the image and starts the next frame.
     void resolve() noexcept;
     DirtyImage dirtyImage() const;
@@ -145,6 +159,8 @@ private:
     std::vector<juce::Rectangle<int>> regions;
     juce::Rectangle<int> changed;
     bool lit = false; // the last resolve wrote at least one pixel with light
+    BaseLight base;
+    bool hasBase = false;
 
     // One disc of a splat: its radius in cells, colour and intensity.
     struct SplatDisc

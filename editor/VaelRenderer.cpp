@@ -127,34 +127,19 @@ void VaelSimulation::renderHalo (float brightness)
         grid.shapeVersion = grid.getVersion();
     }
 
-    const auto colour = bodyColour();
-    const auto r = colour.r / 255.0f, g = colour.g / 255.0f, b = colour.b / 255.0f;
-    auto* red = grid.lightPlane (0);
-    auto* green = grid.lightPlane (1);
-    auto* blue = grid.lightPlane (2);
-    const auto* density = grid.shapeA.data();
+    // The halo covers the whole grid: it is added as the grid resolves, in the same pass.
+    GlowGrid::BaseLight light;
+    light.weight = grid.shapeA.data();
+    light.gain = h;
     if (band)
     {
-        const auto* rim = grid.shapeB.data();
-        for (size_t i = 0; i < cells; ++i)
-        {
-            const auto w = h * density[i] + rim[i] * haloTable[angle[i]];
-            red[i] += r * w;
-            green[i] += g * w;
-            blue[i] += b * w;
-        }
+        light.band = grid.shapeB.data();
+        light.angle = angle.data();
+        light.bandTable = haloTable.data();
     }
-    else
-    {
-        for (size_t i = 0; i < cells; ++i)
-        {
-            const auto w = h * density[i];
-            red[i] += r * w;
-            green[i] += g * w;
-            blue[i] += b * w;
-        }
-    }
-    grid.markDrawn (grid.allCells());
+    const auto colour = bodyColour();
+    light.colour = { colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f };
+    grid.setBaseLight (light);
 }
 
 void VaelSimulation::renderBody (float brightness)

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace testing_support;
 using VaelUI::GlowColour;
@@ -257,6 +259,75 @@ TEST (GlowGrid, LargeFaintSplatsLookLikeTheirDiscsAndClearTheNextFrame)
         const juce::Image::BitmapData again (grid.getImage(), juce::Image::BitmapData::readOnly), before (first, juce::Image::BitmapData::readOnly);
         for (int row = 0; row < grid.getHeight(); ++row)
             ASSERT_EQ (std::memcmp (again.getLinePointer (row), before.getLinePointer (row), (size_t) grid.getWidth() * 4), 0) << "row " << row;
+    }
+}
+
+TEST (GlowGrid, ABaseLightResolvesAsIfItWereAddedToEveryCell)
+{
+    // The same light, once added into the cells and once given as the grid's base light, over a splat,
+    // with and without the angle band; a frame without it goes dark.
+    for (const bool withBand : { false, true })
+    {
+        GlowGrid added, based;
+        const juce::Rectangle<float> area { -101.0f, -40.0f, 202.0f, 80.0f };
+        added.configure (area, 1.0f, GlowGrid::noMask);
+        based.configure (area, 1.0f, GlowGrid::noMask);
+        const auto cells = (size_t) (added.getWidth() * added.getHeight());
+        std::vector<float> weight (cells), band (cells);
+        std::vector<uint16_t> angle (cells);
+        std::array<float, GlowGrid::kAngleSteps> table {};
+        for (size_t i = 0; i < cells; ++i)
+        {
+            weight[i] = (float) (i % 97) / 97.0f;
+            band[i] = (float) (i % 13) / 13.0f;
+            angle[i] = (uint16_t) ((i * 7) % GlowGrid::kAngleSteps);
+        }
+        for (size_t i = 0; i < table.size(); ++i)
+            table[i] = 0.5f * (float) (i % 5);
+        const GlowColour colour { 0.9f, 0.5f, 0.2f };
+        const auto gain = 0.7f;
+        for (size_t i = 0; i < cells; ++i)
+        {
+            const auto w = weight[i] * gain + (withBand ? band[i] * table[angle[i]] : 0.0f);
+            added.lightPlane (0)[i] += w * colour.r;
+            added.lightPlane (1)[i] += w * colour.g;
+            added.lightPlane (2)[i] += w * colour.b;
+        }
+        added.markDrawn (added.allCells());
+        GlowGrid::BaseLight light;
+        light.weight = weight.data();
+        light.gain = gain;
+        if (withBand)
+        {
+            light.band = band.data();
+            light.angle = angle.data();
+            light.bandTable = table.data();
+        }
+        light.colour = colour;
+        based.setBaseLight (light);
+        for (auto* grid : { &added, &based })
+        {
+            grid->splat (-30.0f, 5.0f, 20.0f, GlowColour::white(), 0.8f);
+            grid->splat (99.0f, -39.0f, 3.0f, GlowColour::white(), 0.8f); // at the grid's right edge
+            grid->resolve();
+        }
+
+        const juce::Image::BitmapData a (added.getImage(), juce::Image::BitmapData::readOnly), b (based.getImage(), juce::Image::BitmapData::readOnly);
+        for (int row = 0; row < added.getHeight(); ++row)
+            for (int column = 0; column < added.getWidth(); ++column)
+            {
+                const auto pa = *reinterpret_cast<const juce::PixelARGB*> (a.getPixelPointer (column, row));
+                const auto pb = *reinterpret_cast<const juce::PixelARGB*> (b.getPixelPointer (column, row));
+                // The sums differ only in the order of their adds.
+                ASSERT_NEAR ((int) pa.getAlpha(), (int) pb.getAlpha(), 1) << column << ", " << row << " band " << withBand;
+                ASSERT_NEAR ((int) pa.getRed(), (int) pb.getRed(), 1) << column << ", " << row << " band " << withBand;
+                ASSERT_NEAR ((int) pa.getBlue(), (int) pb.getBlue(), 1) << column << ", " << row << " band " << withBand;
+            }
+        EXPECT_GT (litPixels (based.getImage()), (int) cells / 2);
+
+        based.resolve();
+        EXPECT_EQ (litPixels (based.getImage()), 0) << "band " << withBand;
+        EXPECT_TRUE (based.dirtyImage().isEmpty());
     }
 }
 
