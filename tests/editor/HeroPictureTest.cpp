@@ -98,6 +98,56 @@ TEST (HeroCompositor, LayersMatchTheFrameworksOwnDrawing)
     EXPECT_GE (shareAlike (compositor.getFrame(), expected, 2), 0.995);
 }
 
+TEST (HeroCompositor, KeptSkyFollowsTheStarsAndTheBase)
+{
+    // The base with the stars over it is kept between the paints that redraw the stars: against a sky
+    // composed afresh each paint, with a glow over it.
+    const float scale = 1.6f;
+    const juce::Point<float> offset (0.4f, 0.2f);
+    const juce::Rectangle<float> clip (4.0f, 4.0f, 180.0f, 120.0f), starsArea (0.0f, 0.0f, 190.0f, 130.0f);
+    std::array<juce::Image, 2> bases;
+    for (size_t i = 0; i < bases.size(); ++i)
+    {
+        bases[i] = juce::Image (juce::Image::ARGB, 304, 208, true);
+        juce::Graphics (bases[i]).fillAll (juce::Colour (i == 0 ? 0xff0a0c10 : 0xff101418));
+    }
+    const auto glow = softGlow (50, 33, juce::Colour (0x40ff8040));
+    juce::Image stars (juce::Image::ARGB, 190, 130, true);
+    constexpr int chunkWidth = 3;
+    std::vector<uint64_t> chunks (130, 0);
+
+    VaelUI::HeroCompositor kept;
+    kept.prepare (304, 208, scale, offset);
+    juce::Random random (7);
+    for (int paint = 0; paint < 8; ++paint)
+    {
+        const bool redraw = paint % 2 == 0;
+        if (redraw)
+        {
+            stars.clear (stars.getBounds());
+            std::fill (chunks.begin(), chunks.end(), 0);
+            for (int i = 0; i < 12; ++i)
+            {
+                const int x = random.nextInt (190), y = random.nextInt (130);
+                stars.setPixelAt (x, y, juce::Colour (0x90c0d0ff));
+                chunks[(size_t) y] |= uint64_t (1) << (x / chunkWidth);
+            }
+        }
+        const auto& base = bases[paint < 5 ? 0 : 1]; // a new base must be picked up between redraws too
+
+        VaelUI::HeroCompositor fresh;
+        fresh.prepare (304, 208, scale, offset);
+        for (auto* compositor : { &kept, &fresh })
+        {
+            compositor->begin (base, clip);
+            compositor->addSky (stars, starsArea, chunks.data(), chunkWidth, redraw);
+            compositor->addBilinear (glow, { 10.0f, 10.0f, 150.0f, 100.0f }, { 10.0f, 10.0f, 150.0f, 100.0f });
+            compositor->compose();
+        }
+        EXPECT_EQ (shareAlike (kept.getFrame(), fresh.getFrame(), 0), 1.0) << "paint " << paint;
+    }
+}
+
 TEST (HeroPicture, CompositedMatchesTheLayeredPaint)
 {
     for (const auto scene : { Scene::moons, Scene::frozenPlay, Scene::bypass })
