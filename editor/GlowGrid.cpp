@@ -163,8 +163,10 @@ bool resolveRun (float* __restrict r, float* __restrict g, float* __restrict b, 
     const auto one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps(), full = _mm_set1_ps (255.0f);
     const auto ditherScale = _mm_set1_ps (kDitherScale), ditherOffset = _mm_set1_ps (kDitherOffset);
     const auto vkeep = _mm_set1_ps (keep), dark = _mm_set1_ps (kDarkLight);
-    __m128 baseGain = zero, baseRed = zero, baseGreen = zero, baseBlue = zero;
+    __m128 baseGain = zero, baseRed = zero, baseGreen = zero, baseBlue = zero, secondGain = zero;
+    __m128 bandRed = zero, bandGreen = zero, bandBlue = zero;
     const float* __restrict baseWeight = nullptr;
+    const float* __restrict secondWeight = nullptr;
     const float* __restrict baseBand = nullptr;
     const float* __restrict baseTable = nullptr;
     const uint16_t* __restrict baseAngle = nullptr;
@@ -178,6 +180,11 @@ bool resolveRun (float* __restrict r, float* __restrict g, float* __restrict b, 
         baseRed = _mm_set1_ps (base->colour.r);
         baseGreen = _mm_set1_ps (base->colour.g);
         baseBlue = _mm_set1_ps (base->colour.b);
+        secondWeight = base->secondWeight;
+        secondGain = _mm_set1_ps (base->secondGain);
+        bandRed = _mm_set1_ps (base->bandColour.r);
+        bandGreen = _mm_set1_ps (base->bandColour.g);
+        bandBlue = _mm_set1_ps (base->bandColour.b);
     }
     auto hash = _mm_add_epi32 (_mm_set1_epi32 ((int) firstHash),
                                _mm_setr_epi32 (0, (int) kHashColumn, (int) (2u * kHashColumn), (int) (3u * kHashColumn)));
@@ -211,15 +218,20 @@ bool resolveRun (float* __restrict r, float* __restrict g, float* __restrict b, 
         if constexpr (withBase)
         {
             auto w = _mm_mul_ps (_mm_loadu_ps (baseWeight + i), baseGain);
-            if (baseBand != nullptr)
-            {
-                const auto* a = baseAngle + i;
-                w = _mm_add_ps (w, _mm_mul_ps (_mm_loadu_ps (baseBand + i), _mm_setr_ps (baseTable[a[0]], baseTable[a[1]],
-                                                                                        baseTable[a[2]], baseTable[a[3]])));
-            }
+            if (secondWeight != nullptr)
+                w = _mm_add_ps (w, _mm_mul_ps (_mm_loadu_ps (secondWeight + i), secondGain));
             cr = _mm_add_ps (cr, _mm_mul_ps (w, baseRed));
             cg = _mm_add_ps (cg, _mm_mul_ps (w, baseGreen));
             cb = _mm_add_ps (cb, _mm_mul_ps (w, baseBlue));
+            if (baseBand != nullptr)
+            {
+                const auto* a = baseAngle + i;
+                const auto e = _mm_mul_ps (_mm_loadu_ps (baseBand + i), _mm_setr_ps (baseTable[a[0]], baseTable[a[1]],
+                                                                                    baseTable[a[2]], baseTable[a[3]]));
+                cr = _mm_add_ps (cr, _mm_mul_ps (e, bandRed));
+                cg = _mm_add_ps (cg, _mm_mul_ps (e, bandGreen));
+                cb = _mm_add_ps (cb, _mm_mul_ps (e, bandBlue));
+            }
             cellsLit = _mm_movemask_ps (_mm_cmpneq_ps (_mm_or_ps (_mm_or_ps (cr, cg), cb), zero));
         }
         // Four dark cells show nothing and fade to nothing.
@@ -254,11 +266,11 @@ bool resolveRun (float* __restrict r, float* __restrict g, float* __restrict b, 
         auto cr = r[i], cg = g[i], cb = b[i];
         if constexpr (withBase)
         {
-            const auto w = base->weight[i] * base->gain
-                           + (base->band != nullptr ? base->band[i] * base->bandTable[base->angle[i]] : 0.0f);
-            cr += w * base->colour.r;
-            cg += w * base->colour.g;
-            cb += w * base->colour.b;
+            const auto w = base->weight[i] * base->gain + (base->secondWeight != nullptr ? base->secondWeight[i] * base->secondGain : 0.0f);
+            const auto e = base->band != nullptr ? base->band[i] * base->bandTable[base->angle[i]] : 0.0f;
+            cr += w * base->colour.r + e * base->bandColour.r;
+            cg += w * base->colour.g + e * base->bandColour.g;
+            cb += w * base->colour.b + e * base->bandColour.b;
         }
         const auto tr = cr / (cr + 1.0f), tg = cg / (cg + 1.0f), tb = cb / (cb + 1.0f);
         const auto brightest = std::max (tr, std::max (tg, tb));
@@ -737,6 +749,8 @@ void GlowGrid::resolve() noexcept
                     const auto cell = offset + (size_t) runFirst;
                     BaseLight here = base;
                     here.weight += cell;
+                    if (here.secondWeight != nullptr)
+                        here.secondWeight += cell;
                     if (here.band != nullptr)
                     {
                         here.band += cell;
@@ -800,13 +814,13 @@ void GlowGrid::resolve() noexcept
     hasBase = false;
 }
 
-void GlowGrid::setBaseLight (const BaseLight& light) noexcept
+void GlowGrid::setBaseLight (const BaseLight& light, juce::Rectangle<int> region) noexcept
 {
     if (width == 0 || light.weight == nullptr)
         return;
     base = light;
     hasBase = true;
-    markDrawn (allCells());
+    markDrawn (region.isEmpty() ? allCells() : region);
 }
 
 GlowGrid::DirtyImage GlowGrid::dirtyImage() const

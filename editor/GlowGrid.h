@@ -70,19 +70,24 @@ public:
     const float* lightPlane (int channel) const noexcept { return planes[(size_t) channel].data(); }
     void markDrawn (juce::Rectangle<int> cells) noexcept;
 
-    // Light over the whole grid in one shape, added while resolving rather than into the cells first (a
-    // pass over the grid saved): per cell weight x gain, plus band x bandTable[angle] when there is a band,
-    // times the colour (0..1 per channel). Holds for the next resolve only; the arrays must live until then.
+    // Light over a grid in fixed shapes, added while resolving rather than into the cells first (a pass
+    // over the grid saved): per cell (weight x gain + second weight x second gain) times the colour, plus
+    // band x bandTable[angle] times the band colour, when there is a band (colours 0..1 per channel). For a
+    // grid cleared every frame; holds for the next resolve only, and the arrays must live until then. The
+    // region (all cells when empty) counts as drawn; the shapes must be dark outside it.
     struct BaseLight
     {
         const float* weight = nullptr;
         float gain = 0.0f;
+        const float* secondWeight = nullptr;
+        float secondGain = 0.0f;
+        GlowColour colour;
         const float* band = nullptr;
         const uint16_t* angle = nullptr;
         const float* bandTable = nullptr;
-        GlowColour colour;
+        GlowColour bandColour;
     };
-    void setBaseLight (const BaseLight& light) noexcept;
+    void setBaseLight (const BaseLight& light, juce::Rectangle<int> region = {}) noexcept;
 
     // Writes this frame's light into the image and starts the next frame.
     void resolve() noexcept;

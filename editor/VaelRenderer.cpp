@@ -139,6 +139,7 @@ void VaelSimulation::renderHalo (float brightness)
     }
     const auto colour = bodyColour();
     light.colour = { colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f };
+    light.bandColour = light.colour;
     grid.setBaseLight (light);
 }
 
@@ -198,45 +199,28 @@ void VaelSimulation::renderBody (float brightness)
         grid.shapeVersion = grid.getVersion();
     }
 
+    // Added as the grid resolves; only the disc holds light.
     const auto body = bodyColour();
     const auto lit = body.towardWhite (0.12f);
-    const auto br = body.r / 255.0f, bg = body.g / 255.0f, bb = body.b / 255.0f;
-    const auto lr = lit.r / 255.0f, lg = lit.g / 255.0f, lb = lit.b / 255.0f;
-    auto* red = grid.lightPlane (0);
-    auto* green = grid.lightPlane (1);
-    auto* blue = grid.lightPlane (2);
-    const auto* sphere = grid.shapeA.data();
+    GlowGrid::BaseLight light;
+    light.weight = grid.shapeA.data();
+    light.gain = s;
+    light.colour = { body.r / 255.0f, body.g / 255.0f, body.b / 255.0f };
     if (swelling)
     {
-        const auto* fill = grid.shapeB.data();
-        const auto* edge = grid.shapeC.data();
-        for (size_t i = 0; i < cells; ++i)
-        {
-            const auto w = s * sphere[i] + G * fill[i];
-            const auto e = edge[i] * edgeTable[angle[i]];
-            red[i] += br * w + lr * e;
-            green[i] += bg * w + lg * e;
-            blue[i] += bb * w + lb * e;
-        }
+        light.secondWeight = grid.shapeB.data();
+        light.secondGain = G;
+        light.band = grid.shapeC.data();
+        light.angle = angle.data();
+        light.bandTable = edgeTable.data();
+        light.bandColour = { lit.r / 255.0f, lit.g / 255.0f, lit.b / 255.0f };
     }
-    else
-    {
-        for (size_t i = 0; i < cells; ++i)
-        {
-            const auto w = s * sphere[i];
-            red[i] += br * w;
-            green[i] += bg * w;
-            blue[i] += bb * w;
-        }
-    }
-
-    // Only the disc holds light.
     const auto scale = grid.getScale();
     const auto area = grid.getArea();
-    grid.markDrawn (juce::Rectangle<int>::leftTopRightBottom ((int) std::floor ((-R - area.getX()) * scale),
-                                                              (int) std::floor ((-R - area.getY()) * scale),
-                                                              (int) std::ceil ((R - area.getX()) * scale),
-                                                              (int) std::ceil ((R - area.getY()) * scale)));
+    grid.setBaseLight (light, juce::Rectangle<int>::leftTopRightBottom ((int) std::floor ((-R - area.getX()) * scale),
+                                                                        (int) std::floor ((-R - area.getY()) * scale),
+                                                                        (int) std::ceil ((R - area.getX()) * scale),
+                                                                        (int) std::ceil ((R - area.getY()) * scale)));
 }
 
 void VaelSimulation::renderPlumes (float brightness)

@@ -265,7 +265,7 @@ TEST (GlowGrid, LargeFaintSplatsLookLikeTheirDiscsAndClearTheNextFrame)
 TEST (GlowGrid, ABaseLightResolvesAsIfItWereAddedToEveryCell)
 {
     // The same light, once added into the cells and once given as the grid's base light, over a splat,
-    // with and without the angle band; a frame without it goes dark.
+    // with one shape, and with two shapes and the angle band; a frame without it goes dark.
     for (const bool withBand : { false, true })
     {
         GlowGrid added, based;
@@ -284,24 +284,29 @@ TEST (GlowGrid, ABaseLightResolvesAsIfItWereAddedToEveryCell)
         }
         for (size_t i = 0; i < table.size(); ++i)
             table[i] = 0.5f * (float) (i % 5);
-        const GlowColour colour { 0.9f, 0.5f, 0.2f };
-        const auto gain = 0.7f;
+        const GlowColour colour { 0.9f, 0.5f, 0.2f }, bandColour { 0.1f, 0.3f, 0.8f };
+        const auto gain = 0.7f, secondGain = 0.4f;
         for (size_t i = 0; i < cells; ++i)
         {
-            const auto w = weight[i] * gain + (withBand ? band[i] * table[angle[i]] : 0.0f);
-            added.lightPlane (0)[i] += w * colour.r;
-            added.lightPlane (1)[i] += w * colour.g;
-            added.lightPlane (2)[i] += w * colour.b;
+            const auto w = weight[i] * gain + (withBand ? band[(cells - 1 - i)] * secondGain : 0.0f);
+            const auto e = withBand ? band[i] * table[angle[i]] : 0.0f;
+            added.lightPlane (0)[i] += w * colour.r + e * bandColour.r;
+            added.lightPlane (1)[i] += w * colour.g + e * bandColour.g;
+            added.lightPlane (2)[i] += w * colour.b + e * bandColour.b;
         }
         added.markDrawn (added.allCells());
         GlowGrid::BaseLight light;
         light.weight = weight.data();
         light.gain = gain;
+        std::vector<float> second (band.rbegin(), band.rend());
         if (withBand)
         {
+            light.secondWeight = second.data();
+            light.secondGain = secondGain;
             light.band = band.data();
             light.angle = angle.data();
             light.bandTable = table.data();
+            light.bandColour = bandColour;
         }
         light.colour = colour;
         based.setBaseLight (light);
@@ -321,6 +326,7 @@ TEST (GlowGrid, ABaseLightResolvesAsIfItWereAddedToEveryCell)
                 // The sums differ only in the order of their adds.
                 ASSERT_NEAR ((int) pa.getAlpha(), (int) pb.getAlpha(), 1) << column << ", " << row << " band " << withBand;
                 ASSERT_NEAR ((int) pa.getRed(), (int) pb.getRed(), 1) << column << ", " << row << " band " << withBand;
+                ASSERT_NEAR ((int) pa.getGreen(), (int) pb.getGreen(), 1) << column << ", " << row << " band " << withBand;
                 ASSERT_NEAR ((int) pa.getBlue(), (int) pb.getBlue(), 1) << column << ", " << row << " band " << withBand;
             }
         EXPECT_GT (litPixels (based.getImage()), (int) cells / 2);
