@@ -423,6 +423,20 @@ void HeroCompositor::addFrameImage (const juce::Image& image, juce::Point<int> f
     }
 }
 
+void HeroCompositor::addChangingFrameImage (const juce::Image& image, juce::Point<int> framePosition,
+                                            juce::Rectangle<int> usedArea)
+{
+    if (auto* layer = nextLayer (Kind::frameImage, image))
+    {
+        layer->position = framePosition;
+        layer->span = (usedArea.getIntersection (image.getBounds()) + framePosition).getIntersection (clip);
+        if (layer->span.isEmpty())
+            return;
+        layer->litColumns = nullptr;
+        ++numLayers;
+    }
+}
+
 const std::vector<juce::Range<int>>& HeroCompositor::litRowsOf (const Layer& layer)
 {
     for (auto& rows : litRows)
@@ -638,8 +652,14 @@ void HeroCompositor::compose()
             {
                 case Kind::frameImage:
                 {
-                    // Only the columns of the row that hold light.
                     const int imageRow = y - layer.position.y;
+                    if (layer.litColumns == nullptr)
+                    {
+                        const auto* row = reinterpret_cast<const uint32_t*> (layer.pixels + (ptrdiff_t) imageRow * layer.lineStride);
+                        blendRun (target, row + (x0 - layer.position.x), count);
+                        break;
+                    }
+                    // Only the columns of the row that hold light.
                     const auto lit = (*layer.litColumns)[(size_t) imageRow].getIntersectionWith (
                         { x0 - layer.position.x, x0 - layer.position.x + count });
                     if (lit.isEmpty())

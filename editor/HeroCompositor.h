@@ -64,6 +64,10 @@ public:
         is blended. The image must not change while it is in use: where its rows hold light is found once. */
     void addFrameImage (const juce::Image& image, juce::Point<int> framePosition, juce::Rectangle<int> usedArea);
 
+    /** As addFrameImage, for an image that changes from frame to frame (its dark pixels are stepped over as
+        they come). */
+    void addChangingFrameImage (const juce::Image& image, juce::Point<int> framePosition, juce::Rectangle<int> usedArea);
+
     /** Blends every layer over the base, one row of the frame at a time. */
     void compose();
 

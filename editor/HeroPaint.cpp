@@ -882,7 +882,8 @@ void Hero::paintComposited (juce::Graphics& g)
         rebuildCompositorCaches (deviceScale, offset, renderScale);
 
     const double afterSetup = millisecondsNow();
-    simulation.render ((float) renderScale);
+    // The sharp grids are drawn straight onto the frame's pixels, so they need no resampling.
+    simulation.renderOnFrame (deviceScale, offset);
     const double afterSimulation = millisecondsNow();
 
     const juce::Point<float> centre (kCentreX, kCentreY);
@@ -934,13 +935,18 @@ void Hero::paintComposited (juce::Graphics& g)
         compositor.addBilinear (part.image, whole, part.area, cleared ? &grid.changedRegions() : nullptr,
                                 GlowGrid::kTileHeight, index == (size_t) VaelSimulation::haloGrid);
     };
+    auto addFrameGrid = [&compositor, this] (size_t index) {
+        const auto part = simulation.grids[index].dirtyImage();
+        if (! part.isEmpty())
+            compositor.addChangingFrameImage (part.image, simulation.framePosition ((int) index), part.cells);
+    };
     auto addMoons = [&compositor, this] (bool front) {
         for (size_t i = 0; i < caches.moons.size(); ++i)
             if (caches.moonInFront[i] == front)
                 addCachedLayer (compositor, caches.moons[i]);
     };
     addGrid (0);
-    addGrid (6);
+    addFrameGrid (6);
     addMoons (false);
     compositor.addFrameImage (caches.backdrop, caches.backdropAt, caches.backdrop.getBounds());
     {
@@ -960,11 +966,11 @@ void Hero::paintComposited (juce::Graphics& g)
             compositor.addBilinear (caches.bodyTrails, trails.area, trails.area);
         }
     }
-    addGrid (3);
+    addFrameGrid (3);
     addCachedLayer (compositor, caches.floor);
     compositor.addFrameImage (caches.gloss, caches.glossAt, caches.gloss.getBounds());
     addGrid (4);
-    addGrid (5);
+    addFrameGrid (5);
     addMoons (true);
     compositor.compose();
     const double afterCompose = millisecondsNow();

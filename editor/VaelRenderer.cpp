@@ -35,16 +35,30 @@ inline float notePosition (int pitchClass, float radius, float& y) noexcept
 }
 } // namespace
 
-void VaelSimulation::configureGrids (float renderScale)
+void VaelSimulation::configureGrids (float sharpScale, const juce::Point<float>* frameOffset)
 {
     const auto mask = GlowGrid::insideDisc;
     grids[haloGrid].configure (kViewArea, kSoftScale, GlowGrid::noMask);
     grids[bodyGrid].configure (kDiscArea, kSoftScale, mask);
     grids[trailGrid].configure (kDiscArea, kSoftScale, mask);
-    grids[sparkGrid].configure (kDiscArea, renderScale, mask);
     grids[markGrid].configure (kViewArea, kSoftScale, GlowGrid::noMask);
-    grids[frontGrid].configure (kViewArea, renderScale, GlowGrid::noMask);
-    grids[backGrid].configure (kViewArea, renderScale, GlowGrid::noMask);
+    for (auto index : { sparkGrid, frontGrid, backGrid })
+    {
+        auto area = index == sparkGrid ? kDiscArea : kViewArea;
+        const auto gridMask = index == sparkGrid ? mask : GlowGrid::noMask;
+        if (frameOffset != nullptr)
+        {
+            // Moved up and left by less than a cell (and grown by as much) so that the cells fall on whole
+            // frame pixels.
+            const auto left = (GlowGrid::kCentreX + area.getX()) * sharpScale + frameOffset->x;
+            const auto top = (GlowGrid::kCentreY + area.getY()) * sharpScale + frameOffset->y;
+            const auto pixelLeft = std::floor (left), pixelTop = std::floor (top);
+            const auto dx = (pixelLeft - left) / sharpScale, dy = (pixelTop - top) / sharpScale;
+            area = { area.getX() + dx, area.getY() + dy, area.getWidth() - dx, area.getHeight() - dy };
+            gridFramePositions[(size_t) index] = { (int) pixelLeft, (int) pixelTop };
+        }
+        grids[index].configure (area, sharpScale, gridMask);
+    }
     grids[trailGrid].setPersistence (kTrailPersistence);
     // The spirals and the moon rings overlap many times over; the plumes of the halo and mark grids do not.
     for (auto index : { bodyGrid, frontGrid, backGrid })
@@ -53,7 +67,18 @@ void VaelSimulation::configureGrids (float renderScale)
 
 void VaelSimulation::render (float renderScale)
 {
-    configureGrids (renderScale);
+    configureGrids (renderScale, nullptr);
+    renderLayers();
+}
+
+void VaelSimulation::renderOnFrame (float frameScale, juce::Point<float> frameOffset)
+{
+    configureGrids (frameScale, &frameOffset);
+    renderLayers();
+}
+
+void VaelSimulation::renderLayers()
+{
     const auto brightness = input.mix * 0.65f + 0.35f;
     for (size_t degree = 0; degree < noteColours.size(); ++degree)
     {

@@ -53,7 +53,7 @@ VaelSimulation::VaelSimulation()
     for (auto& system : moonSystems)
         system.motes.reserve (kMaxMoonMotes);
 
-    configureGrids (1.0f);
+    configureGrids (1.0f, nullptr);
 
     for (int i = 0; i < kNumWisps; ++i)
     {

@@ -122,6 +122,11 @@ public:
     void step (float dt, const FrameInput& frame);
     // Draws the state into the seven grids at the render scale (1, or 2 on dense screens).
     void render (float renderScale);
+    // The same, with the sparks, front and back grids laid cell for pixel on a device frame that maps a
+    // view point v to v * frameScale + frameOffset, so that they need no resampling; each one's top-left
+    // cell is the frame pixel at framePosition.
+    void renderOnFrame (float frameScale, juce::Point<float> frameOffset);
+    juce::Point<int> framePosition (int grid) const noexcept { return gridFramePositions[(size_t) grid]; }
     // moon: 0 ECHO, 1 SHIMMER, 2 DEEP, 3 GHOST; the offset is subtracted from the moon's phase.
     MoonGeometry moonGeometry (int moon, float phaseOffset = 0.0f) const noexcept;
 
@@ -145,6 +150,7 @@ public:
     int noteIndex = 0;
     bool wasFrozen = false;
     std::array<GlowGrid, numGrids> grids;
+    std::array<juce::Point<int>, numGrids> gridFramePositions {};
 
     // The pull toward the centre of the last step (0 while frozen and not playing).
     float pull = 0.0f;
@@ -173,7 +179,10 @@ private:
     void advancePlumes (float dt);
 
     // Renderer parts.
-    void configureGrids (float renderScale);
+    // sharpScale: the cell scale of the sparks, front and back grids; with a frame offset they are laid on
+    // that frame's pixels.
+    void configureGrids (float sharpScale, const juce::Point<float>* frameOffset);
+    void renderLayers();
     void renderHalo (float brightness);
     void renderBody (float brightness);
     void renderPlumes (float brightness);

@@ -319,3 +319,50 @@ TEST (VaelSimulation, StepAndRenderAllocateNothingOnceWarm)
     }
     EXPECT_EQ (scope.count(), 0u);
 }
+
+TEST (VaelSimulation, SharpGridsLaidOnAFrameFallOnItsPixelsAndStillCoverTheirAreas)
+{
+    struct Case
+    {
+        float scale;
+        juce::Point<float> offset;
+    };
+    for (const auto& c : { Case { 0.9f, { 0.4f, 0.25f } }, Case { 1.6f, { 0.7f, 0.05f } }, Case { 1.0f, {} } })
+    {
+        VaelSimulation s;
+        runTicks (s, 120, [] (float t) { return loudFrame (t, 0.9f); });
+        s.render (1.0f);
+        std::array<juce::Rectangle<float>, VaelSimulation::numGrids> wanted;
+        for (size_t i = 0; i < wanted.size(); ++i)
+            wanted[i] = s.grids[i].viewArea (s.grids[i].allCells());
+
+        s.renderOnFrame (c.scale, c.offset);
+        std::array<int, VaelSimulation::numGrids> versions {};
+        for (int index : { (int) VaelSimulation::sparkGrid, (int) VaelSimulation::frontGrid, (int) VaelSimulation::backGrid })
+        {
+            const auto& grid = s.grids[(size_t) index];
+            EXPECT_EQ (grid.getScale(), c.scale);
+            // Cell (0, 0) starts on the frame pixel given for it, and cell steps are pixel steps.
+            const auto corner = grid.viewArea ({ 0, 0, 1, 1 });
+            const auto at = s.framePosition (index);
+            EXPECT_NEAR (corner.getX() * c.scale + c.offset.x, (float) at.x, 1.0e-3f) << index << " at " << c.scale;
+            EXPECT_NEAR (corner.getY() * c.scale + c.offset.y, (float) at.y, 1.0e-3f) << index << " at " << c.scale;
+            EXPECT_NEAR (corner.getWidth() * c.scale, 1.0f, 1.0e-4f);
+            // Moved by less than a pixel, never leaving a strip of the area uncovered.
+            const auto area = grid.viewArea (grid.allCells());
+            EXPECT_TRUE (area.expanded (1.0e-3f).contains (wanted[(size_t) index])) << index << " at " << c.scale;
+            EXPECT_LT (wanted[(size_t) index].getX() - area.getX(), 1.0f / c.scale + 1.0e-3f);
+        }
+        // The grids that do not follow the frame keep their place.
+        for (int index : { (int) VaelSimulation::haloGrid, (int) VaelSimulation::bodyGrid, (int) VaelSimulation::markGrid })
+            EXPECT_EQ (s.grids[(size_t) index].viewArea (s.grids[(size_t) index].allCells()), wanted[(size_t) index]);
+
+        // The same frame again configures nothing anew.
+        for (size_t i = 0; i < versions.size(); ++i)
+            versions[i] = s.grids[i].getVersion();
+        s.step (0.033f, loudFrame ((float) s.time, 0.9f));
+        s.renderOnFrame (c.scale, c.offset);
+        for (size_t i = 0; i < versions.size(); ++i)
+            EXPECT_EQ (s.grids[i].getVersion(), versions[i]) << i;
+    }
+}
