@@ -229,6 +229,7 @@ private:
         juce::Image base; // panel background at frame resolution
         juce::Image backdrop, gloss; // at frame resolution, with their frame positions
         juce::Point<int> backdropAt, glossAt;
+        HeroCompositor::LitRuns backdropLit, glossLit; // where their rows hold light
         juce::Image rim; // the settled freeze rim, clipped to the disc
         juce::Image bodyTrails; // the trails over the body, cell by cell
         juce::Point<int> rimAt;

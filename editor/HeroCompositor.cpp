@@ -410,7 +410,8 @@ void HeroCompositor::stackImages (const juce::Image& lower, const juce::Image& u
     }
 }
 
-void HeroCompositor::addFrameImage (const juce::Image& image, juce::Point<int> framePosition, juce::Rectangle<int> usedArea)
+void HeroCompositor::addFrameImage (const juce::Image& image, juce::Point<int> framePosition, juce::Rectangle<int> usedArea,
+                                    const LitRuns* lit)
 {
     if (auto* layer = nextLayer (Kind::frameImage, image))
     {
@@ -418,45 +419,9 @@ void HeroCompositor::addFrameImage (const juce::Image& image, juce::Point<int> f
         layer->span = (usedArea.getIntersection (image.getBounds()) + framePosition).getIntersection (clip);
         if (layer->span.isEmpty())
             return;
-        layer->litColumns = &litRowsOf (*layer);
+        layer->litRuns = lit;
         ++numLayers;
     }
-}
-
-void HeroCompositor::addChangingFrameImage (const juce::Image& image, juce::Point<int> framePosition,
-                                            juce::Rectangle<int> usedArea)
-{
-    if (auto* layer = nextLayer (Kind::frameImage, image))
-    {
-        layer->position = framePosition;
-        layer->span = (usedArea.getIntersection (image.getBounds()) + framePosition).getIntersection (clip);
-        if (layer->span.isEmpty())
-            return;
-        layer->litColumns = nullptr;
-        ++numLayers;
-    }
-}
-
-const std::vector<juce::Range<int>>& HeroCompositor::litRowsOf (const Layer& layer)
-{
-    for (auto& rows : litRows)
-        if (rows.image.getPixelData() == layer.image.getPixelData())
-            return rows.columns;
-    auto& rows = litRows[(size_t) nextLitRows];
-    nextLitRows = (nextLitRows + 1) % (int) litRows.size();
-    rows.image = layer.image;
-    rows.columns.assign ((size_t) layer.height, {});
-    for (int y = 0; y < layer.height; ++y)
-    {
-        const auto* row = reinterpret_cast<const uint32_t*> (layer.pixels + (ptrdiff_t) y * layer.lineStride);
-        int first = 0, last = layer.width;
-        while (first < last && row[first] == 0)
-            ++first;
-        while (last > first && row[last - 1] == 0)
-            --last;
-        rows.columns[(size_t) y] = { first, last };
-    }
-    return rows.columns;
 }
 
 void HeroCompositor::resampleRun (const Layer& layer, const uint32_t* row, uint64_t* out, int from, int to) noexcept
@@ -653,19 +618,21 @@ void HeroCompositor::compose()
                 case Kind::frameImage:
                 {
                     const int imageRow = y - layer.position.y;
-                    if (layer.litColumns == nullptr)
+                    const auto* row = reinterpret_cast<const uint32_t*> (layer.pixels + (ptrdiff_t) imageRow * layer.lineStride);
+                    const juce::Range<int> spanColumns (x0 - layer.position.x, x0 - layer.position.x + count);
+                    if (layer.litRuns == nullptr)
                     {
-                        const auto* row = reinterpret_cast<const uint32_t*> (layer.pixels + (ptrdiff_t) imageRow * layer.lineStride);
-                        blendRun (target, row + (x0 - layer.position.x), count);
+                        blendRun (target, row + spanColumns.getStart(), count);
                         break;
                     }
-                    // Only the columns of the row that hold light.
-                    const auto lit = (*layer.litColumns)[(size_t) imageRow].getIntersectionWith (
-                        { x0 - layer.position.x, x0 - layer.position.x + count });
-                    if (lit.isEmpty())
-                        break;
-                    const auto* row = reinterpret_cast<const uint32_t*> (layer.pixels + (ptrdiff_t) imageRow * layer.lineStride);
-                    blendRun (out + lit.getStart() + layer.position.x, row + lit.getStart(), lit.getLength());
+                    // Only the runs of the row that hold light.
+                    const auto& lit = *layer.litRuns;
+                    for (int r = lit.rowStarts[(size_t) imageRow]; r < lit.rowStarts[(size_t) imageRow + 1]; ++r)
+                    {
+                        const auto run = lit.runs[(size_t) r].getIntersectionWith (spanColumns);
+                        if (! run.isEmpty())
+                            blendRun (out + run.getStart() + layer.position.x, row + run.getStart(), run.getLength());
+                    }
                     break;
                 }
                 case Kind::nearest:

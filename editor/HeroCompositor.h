@@ -60,13 +60,12 @@ public:
         only when its size is not theirs): consecutive layers on the same grid of pixels become one. */
     static void stackImages (const juce::Image& lower, const juce::Image& upper, juce::Image& result);
 
+    struct LitRuns;
     /** An image already at frame resolution, with its top left at a frame pixel; only the given part of it
-        is blended. The image must not change while it is in use: where its rows hold light is found once. */
-    void addFrameImage (const juce::Image& image, juce::Point<int> framePosition, juce::Rectangle<int> usedArea);
-
-    /** As addFrameImage, for an image that changes from frame to frame (its dark pixels are stepped over as
-        they come). */
-    void addChangingFrameImage (const juce::Image& image, juce::Point<int> framePosition, juce::Rectangle<int> usedArea);
+        is blended. With lit (found by findLitRuns when the image was made), only its lit runs; without, its
+        dark pixels are stepped over as they come. */
+    void addFrameImage (const juce::Image& image, juce::Point<int> framePosition, juce::Rectangle<int> usedArea,
+                        const LitRuns* lit = nullptr);
 
     /** Blends every layer over the base, one row of the frame at a time. */
     void compose();
@@ -121,7 +120,7 @@ private:
         // nearest and bilinear: source coordinate of a frame pixel = frame * step + start (in source pixels)
         double stepX = 1.0, stepY = 1.0, startX = 0.0, startY = 0.0;
         juce::Point<int> position; // frameImage
-        const std::vector<juce::Range<int>>* litColumns = nullptr; // frameImage: per image row, its non-transparent columns
+        const LitRuns* litRuns = nullptr; // frameImage: where its rows hold light, when known
         // bilinear: two source rows resampled across the span, and which rows they hold
         int rowA = -1, rowB = -1;
         bool rowLitA = false, rowLitB = false;
@@ -151,16 +150,6 @@ private:
                                   uint32_t weight) noexcept;
     static void blendBilinear (const Layer& layer, uint32_t* target, const uint64_t* a, const uint64_t* b, int from,
                                int to, uint32_t weight) noexcept;
-
-    // Where the rows of a few unchanging frame images hold light, found on their first use.
-    struct LitRows
-    {
-        juce::Image image; // kept, so that its pixels cannot make way for another image's
-        std::vector<juce::Range<int>> columns;
-    };
-    std::array<LitRows, 4> litRows;
-    int nextLitRows = 0;
-    const std::vector<juce::Range<int>>& litRowsOf (const Layer& layer);
 
     juce::Image frame;
     std::vector<uint32_t> rowPixels; // one row, composed with alpha before it goes into the frame

@@ -723,6 +723,8 @@ void Hero::rebuildCompositorCaches (float frameScale, juce::Point<float> offset,
     toFrameImage (backdropImage, caches.backdrop, caches.backdropAt);
     ensureGloss ((float) renderScale);
     toFrameImage (glossImage, caches.gloss, caches.glossAt);
+    HeroCompositor::findLitRuns (caches.backdrop, caches.backdropLit);
+    HeroCompositor::findLitRuns (caches.gloss, caches.glossLit);
 
     {
         const juce::Rectangle<float> disc (438.0f, 66.0f, 392.0f, 392.0f);
@@ -938,7 +940,7 @@ void Hero::paintComposited (juce::Graphics& g)
     auto addFrameGrid = [&compositor, this] (size_t index) {
         const auto part = simulation.grids[index].dirtyImage();
         if (! part.isEmpty())
-            compositor.addChangingFrameImage (part.image, simulation.framePosition ((int) index), part.cells);
+            compositor.addFrameImage (part.image, simulation.framePosition ((int) index), part.cells);
     };
     auto addMoons = [&compositor, this] (bool front) {
         for (size_t i = 0; i < caches.moons.size(); ++i)
@@ -948,7 +950,7 @@ void Hero::paintComposited (juce::Graphics& g)
     addGrid (0);
     addFrameGrid (6);
     addMoons (false);
-    compositor.addFrameImage (caches.backdrop, caches.backdropAt, caches.backdrop.getBounds());
+    compositor.addFrameImage (caches.backdrop, caches.backdropAt, caches.backdrop.getBounds(), &caches.backdropLit);
     {
         // Body and trails share their cells and follow each other in the stack: trails laid over the body
         // once per cell, and one image resampled in place of two.
@@ -968,7 +970,7 @@ void Hero::paintComposited (juce::Graphics& g)
     }
     addFrameGrid (3);
     addCachedLayer (compositor, caches.floor);
-    compositor.addFrameImage (caches.gloss, caches.glossAt, caches.gloss.getBounds());
+    compositor.addFrameImage (caches.gloss, caches.glossAt, caches.gloss.getBounds(), &caches.glossLit);
     addGrid (4);
     addFrameGrid (5);
     addMoons (true);

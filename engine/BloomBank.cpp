@@ -391,12 +391,6 @@ void BloomBank::process (float x, float& left, float& right) noexcept
     if (classMask != 0xFFF || maskActive)
         stepPickGains();
 
-    // A key change or a redesign is under way only for a few tens of milliseconds: one test for both.
-    if ((gainGlideRemaining | fadingCount) == 0)
-    {
-        runResonators (e, n, left, right);
-        return;
-    }
     if (gainGlideRemaining > 0)
         glideGains();
     runResonators (e, n, left, right);
