@@ -217,7 +217,8 @@ bool HeroCompositor::prepare (int frameWidth, int frameHeight, float newScale, j
             layer.rowBufferB.assign ((size_t) frameWidth, 0);
             layer.columns.assign ((size_t) frameWidth, 0);
             layer.columnsNext.assign ((size_t) frameWidth, 0);
-            layer.weights.assign ((size_t) frameWidth, 0);
+            layer.spreadColumns.assign ((size_t) frameWidth, 0);
+            layer.pairWeights.assign (2 * (size_t) frameWidth, 0);
             layer.bandStarts.reserve (512);
             layer.runs.reserve (4096);
         }
@@ -260,6 +261,7 @@ void HeroCompositor::begin (const juce::Image& newBase, juce::Rectangle<float> d
     for (int i = 0; i < numLayers; ++i)
         layers[(size_t) i].image = {};
     numLayers = 0;
+    skyPending = false;
 }
 
 HeroCompositor::Layer* HeroCompositor::nextLayer (Kind kind, const juce::Image& image)
@@ -279,6 +281,8 @@ HeroCompositor::Layer* HeroCompositor::nextLayer (Kind kind, const juce::Image& 
     layer.bandA = layer.bandB = -2;
     layer.bandHeight = 0;
     layer.litChunks = nullptr;
+    if (spreadPixels.size() < (size_t) data.width + 2)
+        spreadPixels.resize ((size_t) data.width + 2); // grows only for an image wider than any before
     return &layer;
 }
 
@@ -299,7 +303,10 @@ void HeroCompositor::prepareSampled (Layer& layer, juce::Rectangle<float> design
             const int x0 = hi >> 8;
             layer.columns[i] = juce::jlimit (0, maxX, x0);
             layer.columnsNext[i] = juce::jlimit (0, maxX, x0 + 1);
-            layer.weights[i] = (uint64_t) (hi & 255) * 0x0001000100010001ull;
+            layer.spreadColumns[i] = juce::jlimit (-1, maxX, x0) + 1;
+            const auto w = (uint64_t) (hi & 255);
+            layer.pairWeights[2 * i] = (256u - w) * 0x0001000100010001ull;
+            layer.pairWeights[2 * i + 1] = w * 0x0001000100010001ull;
         }
         else
         {
@@ -349,12 +356,22 @@ void HeroCompositor::addBilinear (const juce::Image& image, juce::Rectangle<floa
     auto& layer = layers[(size_t) before];
     const int count = layer.span.getWidth();
     const auto* columns = layer.columns.data();
+    setLightBands (layer, *lightRegions, bandHeight, [columns, count] (juce::Rectangle<int> region) {
+        return juce::Range<int> ((int) (std::lower_bound (columns, columns + count, region.getX() - 1) - columns),
+                                 (int) (std::lower_bound (columns, columns + count, region.getRight()) - columns));
+    });
+}
+
+template <typename ToColumns>
+void HeroCompositor::setLightBands (Layer& layer, const std::vector<juce::Rectangle<int>>& lightRegions, int bandHeight,
+                                    ToColumns&& toColumns)
+{
     const int bands = (layer.height + bandHeight - 1) / bandHeight;
     layer.bandHeight = bandHeight;
     layer.runs.clear();
     layer.bandStarts.assign ((size_t) bands + 1, 0);
     int band = -1;
-    for (const auto& region : *lightRegions)
+    for (const auto& region : lightRegions)
     {
         const int regionBand = juce::jlimit (0, bands - 1, region.getY() / bandHeight);
         if (regionBand < band)
@@ -364,15 +381,15 @@ void HeroCompositor::addBilinear (const juce::Image& image, juce::Rectangle<floa
         }
         for (; band < regionBand; ++band)
             layer.bandStarts[(size_t) band + 1] = (int) layer.runs.size();
-        const int from = (int) (std::lower_bound (columns, columns + count, region.getX() - 1) - columns);
-        const int to = (int) (std::lower_bound (columns, columns + count, region.getRight()) - columns);
-        if (from >= to)
+        const auto columns = toColumns (region);
+        if (columns.isEmpty())
             continue;
-        const bool joins = (int) layer.runs.size() > layer.bandStarts[(size_t) band] && layer.runs.back().getEnd() >= from;
+        const bool joins = (int) layer.runs.size() > layer.bandStarts[(size_t) band]
+                           && layer.runs.back().getEnd() >= columns.getStart();
         if (joins)
-            layer.runs.back() = layer.runs.back().withEnd (juce::jmax (to, layer.runs.back().getEnd()));
+            layer.runs.back() = layer.runs.back().withEnd (juce::jmax (columns.getEnd(), layer.runs.back().getEnd()));
         else
-            layer.runs.push_back ({ from, to });
+            layer.runs.push_back (columns);
     }
     for (; band < bands; ++band)
         layer.bandStarts[(size_t) band + 1] = (int) layer.runs.size();
@@ -424,40 +441,71 @@ void HeroCompositor::addFrameImage (const juce::Image& image, juce::Point<int> f
     }
 }
 
-void HeroCompositor::resampleRun (const Layer& layer, const uint32_t* row, uint64_t* out, int from, int to) noexcept
+void HeroCompositor::addFrameImage (const juce::Image& image, juce::Point<int> framePosition, juce::Rectangle<int> usedArea,
+                                    const std::vector<juce::Rectangle<int>>& lightRegions, int bandHeight)
 {
-    const auto* columns = layer.columns.data();
-    const auto* next = layer.columnsNext.data();
-    const auto* weights = layer.weights.data();
-    int i = from;
+    const int before = numLayers;
+    addFrameImage (image, framePosition, usedArea);
+    if (numLayers == before || bandHeight <= 0)
+        return;
+    setLightBands (layers[(size_t) before], lightRegions, bandHeight,
+                   [] (juce::Rectangle<int> region) { return region.getHorizontalRange(); });
+}
+
+void HeroCompositor::resampleRun (const Layer& layer, const uint32_t* row, uint64_t* spreadRow, uint64_t* out, int from,
+                                  int to) noexcept
+{
+    if (from >= to)
+        return;
+    const auto* pairWeights = layer.pairWeights.data();
 #if VAEL_COMPOSITOR_SSE2
+    // The source pixels the run reads, spread into 16-bit lanes once, with the edge pixels repeated on
+    // either side: each sample's two neighbours are then one load.
+    const auto* spreadColumns = layer.spreadColumns.data();
+    const int first = spreadColumns[from], last = spreadColumns[to - 1] + 1;
+    const int maxX = layer.width - 1;
     const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16 (256);
+    int k = first;
+    if (k == 0)
+        spreadRow[k++] = spread (row[0]);
+    const int interiorEnd = juce::jmin (last, maxX + 1);
+    for (; k + 4 <= interiorEnd + 1; k += 4)
+    {
+        const __m128i p = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (row + k - 1));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (spreadRow + k), _mm_unpacklo_epi8 (p, zero));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (spreadRow + k + 2), _mm_unpackhi_epi8 (p, zero));
+    }
+    for (; k <= last; ++k)
+        spreadRow[k] = spread (row[juce::jmin (k - 1, maxX)]);
+
+    int i = from;
     for (; i + 2 <= to; i += 2)
     {
-        const uint32_t a0 = row[columns[i]], b0 = row[next[i]], a1 = row[columns[i + 1]], b1 = row[next[i + 1]];
-        if ((a0 | b0 | a1 | b1) == 0)
-        {
-            out[i] = out[i + 1] = 0;
-            continue;
-        }
-        const __m128i a = _mm_unpacklo_epi8 (_mm_set_epi32 (0, 0, (int) a1, (int) a0), zero);
-        const __m128i b = _mm_unpacklo_epi8 (_mm_set_epi32 (0, 0, (int) b1, (int) b0), zero);
-        const __m128i wb = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (weights + i));
-        const __m128i sum = _mm_add_epi16 (_mm_mullo_epi16 (a, _mm_sub_epi16 (full, wb)), _mm_mullo_epi16 (b, wb));
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), sum);
+        const __m128i p0 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (spreadRow + spreadColumns[i]));
+        const __m128i p1 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (spreadRow + spreadColumns[i + 1]));
+        const __m128i m0 = _mm_mullo_epi16 (p0, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (pairWeights + 2 * i)));
+        const __m128i m1 = _mm_mullo_epi16 (p1, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (pairWeights + 2 * i + 2)));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i),
+                          _mm_add_epi16 (_mm_unpacklo_epi64 (m0, m1), _mm_unpackhi_epi64 (m0, m1)));
     }
-#endif
-    for (; i < to; ++i)
+    if (i < to)
     {
-        const uint32_t a = row[columns[i]], b = row[next[i]];
-        const auto w = weights[i] & 0xffffu;
-        out[i] = (a | b) == 0 ? 0 : spread (a) * (256u - w) + spread (b) * w;
+        const __m128i m = _mm_mullo_epi16 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (spreadRow + spreadColumns[i])),
+                                           _mm_loadu_si128 (reinterpret_cast<const __m128i*> (pairWeights + 2 * i)));
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (out + i), _mm_add_epi16 (m, _mm_unpackhi_epi64 (m, m)));
     }
+#else
+    juce::ignoreUnused (spreadRow);
+    const auto* columns = layer.columns.data();
+    const auto* next = layer.columnsNext.data();
+    for (int i = from; i < to; ++i)
+        out[i] = spread (row[columns[i]]) * (256u - (pairWeights[2 * i + 1] & 0xffffu))
+                 + spread (row[next[i]]) * (pairWeights[2 * i + 1] & 0xffffu);
+#endif
 }
 
 bool HeroCompositor::resampleRow (Layer& layer, int sourceRow, std::vector<uint64_t>& buffer, bool bufferLit,
-                                  int& bufferBand) const
+                                  int& bufferBand)
 {
     const auto* row = reinterpret_cast<const uint32_t*> (layer.pixels + (ptrdiff_t) sourceRow * layer.lineStride);
     const int count = layer.span.getWidth();
@@ -479,7 +527,7 @@ bool HeroCompositor::resampleRow (Layer& layer, int sourceRow, std::vector<uint6
         bufferBand = band;
         const int first = layer.bandStarts[(size_t) band], last = layer.bandStarts[(size_t) band + 1];
         for (int r = first; r < last; ++r)
-            resampleRun (layer, row, out, layer.runs[(size_t) r].getStart(), layer.runs[(size_t) r].getEnd());
+            resampleRun (layer, row, spreadPixels.data(), out, layer.runs[(size_t) r].getStart(), layer.runs[(size_t) r].getEnd());
         return first < last;
     }
 
@@ -491,22 +539,22 @@ bool HeroCompositor::resampleRow (Layer& layer, int sourceRow, std::vector<uint6
             std::fill (buffer.begin(), buffer.begin() + count, uint64_t (0));
         return false;
     }
-    resampleRun (layer, row, out, 0, count);
+    resampleRun (layer, row, spreadPixels.data(), out, 0, count);
     return true;
 }
 
-void HeroCompositor::blendBilinear (const Layer& layer, uint32_t* target, const uint64_t* a, const uint64_t* b, int from,
-                                    int to, uint32_t weight) noexcept
+void HeroCompositor::blendBilinear (const Layer& layer, uint32_t* target, const uint32_t* under, const uint64_t* a,
+                                    const uint64_t* b, int from, int to, uint32_t weight) noexcept
 {
-    if (layer.mostlyLit)
-        blendBilinearRun<false> (target, a, b, from, to, weight);
+    if (layer.mostlyLit || under != target)
+        blendBilinearRun<false> (target, under, a, b, from, to, weight);
     else
-        blendBilinearRun<true> (target, a, b, from, to, weight);
+        blendBilinearRun<true> (target, under, a, b, from, to, weight);
 }
 
 template <bool skipDark>
-void HeroCompositor::blendBilinearRun (uint32_t* target, const uint64_t* a, const uint64_t* b, int from, int to,
-                                       uint32_t weight) noexcept
+void HeroCompositor::blendBilinearRun (uint32_t* target, const uint32_t* under, const uint64_t* a, const uint64_t* b,
+                                       int from, int to, uint32_t weight) noexcept
 {
     int i = from;
 #if VAEL_COMPOSITOR_SSE2
@@ -527,13 +575,17 @@ void HeroCompositor::blendBilinearRun (uint32_t* target, const uint64_t* a, cons
             _mm_adds_epu16 (_mm_adds_epu16 (_mm_mulhi_epu16 (a0, weightA), _mm_mulhi_epu16 (b0, weightB)), rounding), 8);
         const __m128i v1 = _mm_srli_epi16 (
             _mm_adds_epu16 (_mm_adds_epu16 (_mm_mulhi_epu16 (a1, weightA), _mm_mulhi_epu16 (b1, weightB)), rounding), 8);
-        auto* d = reinterpret_cast<__m128i*> (target + i);
-        _mm_storeu_si128 (d, blendOver4 (_mm_loadu_si128 (d), _mm_packus_epi16 (v0, v1)));
+        const __m128i d = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (under + i));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (target + i), blendOver4 (d, _mm_packus_epi16 (v0, v1)));
     }
 #endif
     for (; i < to; ++i)
+    {
+        auto pixel = under[i];
         if ((a[i] | b[i]) != 0)
-            blendOver (target[i], blendRows (a[i], b[i], weight));
+            blendOver (pixel, blendRows (a[i], b[i], weight));
+        target[i] = pixel;
+    }
 }
 
 void HeroCompositor::blendNearestRow (const Layer& layer, int y, uint32_t* target) noexcept
@@ -567,21 +619,103 @@ void HeroCompositor::addSky (const juce::Image& image, juce::Rectangle<float> de
         || base.getFormat() != juce::Image::ARGB)
         return;
 
+    // The sky is laid row by row in the next compose, while each row is at hand anyway; the layer lives
+    // on in the sky after that.
     addNearest (image, designArea, litChunks, chunkWidth);
-    const juce::Image::BitmapData baseBits (base, juce::Image::BitmapData::readOnly);
-    const auto width = (size_t) frame.getWidth();
-    for (int y = 0; y < frame.getHeight(); ++y)
+    skyLayers = numLayers;
+    skyPending = true;
+}
+
+void HeroCompositor::blendBilinearRow (Layer& layer, int y, uint32_t* out, const uint32_t* under)
+{
+    const int x0 = layer.span.getX();
+    const int count = layer.span.getWidth();
+    auto* target = out + x0;
+    const int rowWidth = frame.getWidth();
+    // From the row under the layer: what the layer leaves alone is copied, the rest blended from it.
+    int copied = 0; // span columns done
+    auto copyTo = [&] (int to) {
+        if (under != nullptr && to > copied)
+            std::memcpy (target + copied, under + x0 + copied, (size_t) (to - copied) * 4);
+        copied = juce::jmax (copied, to);
+    };
+    auto finish = [&] {
+        if (under == nullptr)
+            return;
+        copyTo (count);
+        std::memcpy (out, under, (size_t) x0 * 4);
+        std::memcpy (out + x0 + count, under + x0 + count, (size_t) (rowWidth - x0 - count) * 4);
+    };
+    auto blendSpan = [&] (const uint64_t* a, const uint64_t* b, int from, int to, uint32_t weight) {
+        copyTo (from);
+        blendBilinear (layer, target, under != nullptr ? under + x0 : target, a, b, from, to, weight);
+        copied = to;
+    };
+
+    const int hi = (int) (((y + 0.5) * layer.stepY + layer.startY) * 256.0) - 128;
+    const int maxY = layer.height - 1;
+    const int r0 = juce::jlimit (0, maxY, hi >> 8);
+    const int r1 = juce::jlimit (0, maxY, (hi >> 8) + 1);
+    const auto weight = (uint32_t) (hi & 255);
+    if (layer.rowA != r0 || layer.rowB != r1)
     {
-        auto* out = skyPixels.data() + (size_t) y * width;
-        std::memcpy (out, baseBits.getLinePointer (y), width * 4);
-        if (numLayers > 0 && y >= layers[0].span.getY() && y < layers[0].span.getBottom())
-            blendNearestRow (layers[0], y, out + layers[0].span.getX());
+        if (layer.rowB == r0 && layer.rowB >= 0)
+        {
+            std::swap (layer.rowBufferA, layer.rowBufferB);
+            std::swap (layer.rowLitA, layer.rowLitB);
+            std::swap (layer.bandA, layer.bandB);
+            layer.rowA = r0;
+        }
+        else if (layer.rowA != r0)
+        {
+            layer.rowLitA = resampleRow (layer, r0, layer.rowBufferA, layer.rowLitA, layer.bandA);
+            layer.rowA = r0;
+        }
+        if (r1 == r0)
+        {
+            std::memcpy (layer.rowBufferB.data(), layer.rowBufferA.data(), (size_t) count * sizeof (uint64_t));
+            layer.rowLitB = layer.rowLitA;
+            layer.bandB = layer.bandA;
+        }
+        else
+        {
+            layer.rowLitB = resampleRow (layer, r1, layer.rowBufferB, layer.rowLitB, layer.bandB);
+        }
+        layer.rowB = r1;
     }
-    // The layer lives on in the sky.
-    for (int i = 0; i < numLayers; ++i)
-        layers[(size_t) i].image = {};
-    numLayers = 0;
-    skyValid = true;
+    if (! layer.rowLitA && ! layer.rowLitB)
+        return finish();
+    const auto* a = layer.rowBufferA.data();
+    const auto* b = layer.rowBufferB.data();
+    if (layer.bandHeight <= 0 || layer.bandA < 0 || layer.bandB < 0)
+    {
+        blendSpan (a, b, 0, count, weight);
+        return finish();
+    }
+    // The union of the two bands' runs, each sorted and apart.
+    const auto* runs = layer.runs.data();
+    int p = layer.bandStarts[(size_t) layer.bandA], pEnd = layer.bandStarts[(size_t) layer.bandA + 1];
+    int q = layer.bandStarts[(size_t) layer.bandB], qEnd = layer.bandStarts[(size_t) layer.bandB + 1];
+    if (layer.bandA == layer.bandB)
+        q = qEnd;
+    int from = -1, to = -1;
+    while (p < pEnd || q < qEnd)
+    {
+        const bool takeP = q >= qEnd || (p < pEnd && runs[p].getStart() <= runs[q].getStart());
+        const auto run = takeP ? runs[p++] : runs[q++];
+        if (from >= 0 && run.getStart() <= to)
+        {
+            to = juce::jmax (to, run.getEnd());
+            continue;
+        }
+        if (from >= 0)
+            blendSpan (a, b, from, to, weight);
+        from = run.getStart();
+        to = run.getEnd();
+    }
+    if (from >= 0)
+        blendSpan (a, b, from, to, weight);
+    finish();
 }
 
 void HeroCompositor::compose()
@@ -592,19 +726,41 @@ void HeroCompositor::compose()
     juce::Image::BitmapData baseBits (hasBase ? base : frame, juce::Image::BitmapData::readOnly);
     if (hasBase)
         source = &baseBits;
+    const bool buildSky = skyPending && source != nullptr;
+    const int firstLayer = skyPending ? skyLayers : 0;
 
-    const auto rowBytes = (size_t) frame.getWidth() * 4;
+    const auto width = (size_t) frame.getWidth();
+    const auto rowBytes = width * 4;
     for (int y = 0; y < frame.getHeight(); ++y)
     {
         auto* out = rowPixels.data();
-        if (skyValid)
-            std::memcpy (out, skyPixels.data() + (size_t) y * (size_t) frame.getWidth(), rowBytes);
+        const uint32_t* under = nullptr;
+        if (buildSky)
+        {
+            auto* sky = skyPixels.data() + (size_t) y * width;
+            std::memcpy (sky, source->getLinePointer (y), rowBytes);
+            for (int l = 0; l < skyLayers; ++l)
+                if (y >= layers[(size_t) l].span.getY() && y < layers[(size_t) l].span.getBottom())
+                    blendNearestRow (layers[(size_t) l], y, sky + layers[(size_t) l].span.getX());
+            under = sky;
+        }
+        else if (skyValid)
+            under = skyPixels.data() + (size_t) y * width;
         else if (source != nullptr)
-            std::memcpy (out, source->getLinePointer (y), rowBytes);
+            under = reinterpret_cast<const uint32_t*> (source->getLinePointer (y));
+
+        int l = firstLayer;
+        // A layer lit nearly everywhere at the bottom of the stack is blended from the row under it
+        // rather than over a copy of it.
+        if (under != nullptr && l < numLayers && layers[(size_t) l].kind == Kind::bilinear && layers[(size_t) l].mostlyLit
+            && y >= layers[(size_t) l].span.getY() && y < layers[(size_t) l].span.getBottom())
+            blendBilinearRow (layers[(size_t) l++], y, out, under);
+        else if (under != nullptr)
+            std::memcpy (out, under, rowBytes);
         else
             std::memset (out, 0, rowBytes);
 
-        for (int l = 0; l < numLayers; ++l)
+        for (; l < numLayers; ++l)
         {
             auto& layer = layers[(size_t) l];
             if (y < layer.span.getY() || y >= layer.span.getBottom())
@@ -620,6 +776,20 @@ void HeroCompositor::compose()
                     const int imageRow = y - layer.position.y;
                     const auto* row = reinterpret_cast<const uint32_t*> (layer.pixels + (ptrdiff_t) imageRow * layer.lineStride);
                     const juce::Range<int> spanColumns (x0 - layer.position.x, x0 - layer.position.x + count);
+                    if (layer.bandHeight > 0)
+                    {
+                        // Only the runs of the row's band that may hold light.
+                        const int band = imageRow / layer.bandHeight;
+                        if (band + 1 >= (int) layer.bandStarts.size())
+                            break;
+                        for (int r = layer.bandStarts[(size_t) band]; r < layer.bandStarts[(size_t) band + 1]; ++r)
+                        {
+                            const auto run = layer.runs[(size_t) r].getIntersectionWith (spanColumns);
+                            if (! run.isEmpty())
+                                blendRun (out + run.getStart() + layer.position.x, row + run.getStart(), run.getLength());
+                        }
+                        break;
+                    }
                     if (layer.litRuns == nullptr)
                     {
                         blendRun (target, row + spanColumns.getStart(), count);
@@ -639,75 +809,16 @@ void HeroCompositor::compose()
                     blendNearestRow (layer, y, target);
                     break;
                 case Kind::bilinear:
-                {
-                    const int hi = (int) (((y + 0.5) * layer.stepY + layer.startY) * 256.0) - 128;
-                    const int maxY = layer.height - 1;
-                    const int r0 = juce::jlimit (0, maxY, hi >> 8);
-                    const int r1 = juce::jlimit (0, maxY, (hi >> 8) + 1);
-                    const auto weight = (uint32_t) (hi & 255);
-                    if (layer.rowA != r0 || layer.rowB != r1)
-                    {
-                        if (layer.rowB == r0 && layer.rowB >= 0)
-                        {
-                            std::swap (layer.rowBufferA, layer.rowBufferB);
-                            std::swap (layer.rowLitA, layer.rowLitB);
-                            std::swap (layer.bandA, layer.bandB);
-                            layer.rowA = r0;
-                        }
-                        else if (layer.rowA != r0)
-                        {
-                            layer.rowLitA = resampleRow (layer, r0, layer.rowBufferA, layer.rowLitA, layer.bandA);
-                            layer.rowA = r0;
-                        }
-                        if (r1 == r0)
-                        {
-                            std::memcpy (layer.rowBufferB.data(), layer.rowBufferA.data(), (size_t) count * sizeof (uint64_t));
-                            layer.rowLitB = layer.rowLitA;
-                            layer.bandB = layer.bandA;
-                        }
-                        else
-                        {
-                            layer.rowLitB = resampleRow (layer, r1, layer.rowBufferB, layer.rowLitB, layer.bandB);
-                        }
-                        layer.rowB = r1;
-                    }
-                    if (! layer.rowLitA && ! layer.rowLitB)
-                        break;
-                    const auto* a = layer.rowBufferA.data();
-                    const auto* b = layer.rowBufferB.data();
-                    if (layer.bandHeight <= 0 || layer.bandA < 0 || layer.bandB < 0)
-                    {
-                        blendBilinear (layer, target, a, b, 0, count, weight);
-                        break;
-                    }
-                    // The union of the two bands' runs, each sorted and apart.
-                    const auto* runs = layer.runs.data();
-                    int p = layer.bandStarts[(size_t) layer.bandA], pEnd = layer.bandStarts[(size_t) layer.bandA + 1];
-                    int q = layer.bandStarts[(size_t) layer.bandB], qEnd = layer.bandStarts[(size_t) layer.bandB + 1];
-                    if (layer.bandA == layer.bandB)
-                        q = qEnd;
-                    int from = -1, to = -1;
-                    while (p < pEnd || q < qEnd)
-                    {
-                        const bool takeP = q >= qEnd || (p < pEnd && runs[p].getStart() <= runs[q].getStart());
-                        const auto run = takeP ? runs[p++] : runs[q++];
-                        if (from >= 0 && run.getStart() <= to)
-                        {
-                            to = juce::jmax (to, run.getEnd());
-                            continue;
-                        }
-                        if (from >= 0)
-                            blendBilinear (layer, target, a, b, from, to, weight);
-                        from = run.getStart();
-                        to = run.getEnd();
-                    }
-                    if (from >= 0)
-                        blendBilinear (layer, target, a, b, from, to, weight);
+                    blendBilinearRow (layer, y, out, nullptr);
                     break;
-                }
             }
         }
         storeRow (out, destination.getLinePointer (y), frame.getWidth());
+    }
+    if (skyPending)
+    {
+        skyValid = buildSky;
+        skyPending = false;
     }
 }
 

@@ -938,9 +938,12 @@ void Hero::paintComposited (juce::Graphics& g)
                                 GlowGrid::kTileHeight, index == (size_t) VaelSimulation::haloGrid);
     };
     auto addFrameGrid = [&compositor, this] (size_t index) {
-        const auto part = simulation.grids[index].dirtyImage();
+        // Cleared every frame, so dark outside the tiles the last resolve rewrote.
+        const auto& grid = simulation.grids[index];
+        const auto part = grid.dirtyImage();
         if (! part.isEmpty())
-            compositor.addFrameImage (part.image, simulation.framePosition ((int) index), part.cells);
+            compositor.addFrameImage (part.image, simulation.framePosition ((int) index), part.cells, grid.changedRegions(),
+                                      GlowGrid::kTileHeight);
     };
     auto addMoons = [&compositor, this] (bool front) {
         for (size_t i = 0; i < caches.moons.size(); ++i)
