@@ -625,7 +625,7 @@ void Hero::paintOverlay (juce::Graphics& g, HeroCompositor* direct)
     {
         blendCachedOverlay (*direct, overlays.ringCircle, { kCentreX - 203.0f, kCentreY - 203.0f, 406.0f, 406.0f }, {},
                             [centre] (juce::Graphics& overlay) { paintRingCircle (overlay, centre); });
-        paintNoteRing (g, centre, false);
+        paintNoteRing (g, centre, false, direct);
     }
     paintFreezeWave (g, direct);
     if (direct == nullptr)
