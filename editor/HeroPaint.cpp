@@ -2,6 +2,8 @@
 // status texts, meters, bottom row and the bypass veil, composed in one pass at device resolution.
 #include "Hero.h"
 
+#include "DevicePixelCache.h"
+
 #include "Drawing.h"
 #include "HeroPaintHelpers.h"
 #include "family/Fonts.h"
@@ -623,7 +625,7 @@ void Hero::paintOverlay (juce::Graphics& g, HeroCompositor* direct)
     {
         blendCachedOverlay (*direct, overlays.ringCircle, { kCentreX - 203.0f, kCentreY - 203.0f, 406.0f, 406.0f }, {},
                             [centre] (juce::Graphics& overlay) { paintRingCircle (overlay, centre); });
-        paintNoteRing (g, centre, false);
+        paintNoteRing (g, centre, false, direct);
     }
     paintFreezeWave (g, direct);
     if (direct == nullptr)
@@ -684,15 +686,7 @@ void Hero::paintLayered (juce::Graphics& g)
 
 juce::Point<float> Hero::deviceOrigin (float deviceScale) const
 {
-    // The device position of our origin follows from the transforms above us: the top level paints
-    // at the device's scale, every transform between it and us shares in that scale.
-    auto* top = getTopLevelComponent();
-    const auto p0 = top->getLocalPoint (this, juce::Point<float>());
-    const auto p1 = top->getLocalPoint (this, juce::Point<float> (100.0f, 0.0f));
-    const float inherited = (p1.x - p0.x) / 100.0f;
-    if (inherited <= 0.0f)
-        return {};
-    return p0 * (deviceScale / inherited);
+    return deviceOriginOf (*this, deviceScale);
 }
 
 void Hero::rebuildCompositorCaches (float frameScale, juce::Point<float> offset, int renderScale)
