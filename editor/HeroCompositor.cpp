@@ -33,14 +33,18 @@ inline uint64_t spread (uint32_t p) noexcept
            | ((uint64_t) (p & 0xff000000u) << 24);
 }
 
-// Vertical step of the bilinear sample: the same rounding as the framework's four-pixel average.
+// Vertical step of the bilinear sample, each lane's two products truncated to 8 fractional bits before
+// they are summed and rounded, as the four-pixel steps do it.
 inline uint32_t blendRows (uint64_t a, uint64_t b, uint32_t weight) noexcept
 {
-    constexpr uint64_t lanes = 0x0000ffff0000ffffull;
-    constexpr uint64_t half = 0x0000800000008000ull;
-    const uint64_t even = ((a & lanes) * (256u - weight) + (b & lanes) * weight + half) >> 16;
-    const uint64_t odd = (((a >> 16) & lanes) * (256u - weight) + ((b >> 16) & lanes) * weight + half) >> 16;
-    return (uint32_t) ((even & 0xff) | ((odd & 0xff) << 8) | (((even >> 32) & 0xff) << 16) | (((odd >> 32) & 0xff) << 24));
+    const uint32_t weightA = juce::jmin (65535u, (256u - weight) << 8), weightB = weight << 8;
+    uint32_t out = 0;
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        const auto x = (uint32_t) (a >> (16 * lane)) & 0xffffu, y = (uint32_t) (b >> (16 * lane)) & 0xffffu;
+        out |= ((((x * weightA) >> 16) + ((y * weightB) >> 16) + 128u) >> 8) << (8 * lane);
+    }
+    return out;
 }
 
 // Premultiplied source over destination, exactly as the framework's pixel blend.
@@ -62,15 +66,25 @@ inline void blendOver (uint32_t& destination, uint32_t source) noexcept
 inline __m128i blendOver4 (__m128i destination, __m128i source) noexcept
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i alphaShuffle = _mm_srli_epi32 (source, 24);
-    const __m128i inverse = _mm_sub_epi32 (_mm_set1_epi32 (256), alphaShuffle);
-    // Spread each pixel's weight over its four 16-bit lanes.
-    __m128i weights = _mm_or_si128 (inverse, _mm_slli_epi32 (inverse, 16));
-    const __m128i weightsLo = _mm_unpacklo_epi32 (weights, weights);
-    const __m128i weightsHi = _mm_unpackhi_epi32 (weights, weights);
-    const __m128i lo = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (destination, zero), weightsLo), 8);
-    const __m128i hi = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (destination, zero), weightsHi), 8);
+    const __m128i inverse = _mm_sub_epi32 (_mm_set1_epi32 (256), _mm_srli_epi32 (source, 24));
+    // Each pixel's weight over its four 16-bit lanes.
+    const __m128i weights = _mm_or_si128 (inverse, _mm_slli_epi32 (inverse, 16));
+    // Each destination byte in the top of a 16-bit lane: the high half of its product is (byte x weight) >> 8.
+    const __m128i lo = _mm_mulhi_epu16 (_mm_unpacklo_epi8 (zero, destination), _mm_unpacklo_epi32 (weights, weights));
+    const __m128i hi = _mm_mulhi_epu16 (_mm_unpackhi_epi8 (zero, destination), _mm_unpackhi_epi32 (weights, weights));
     return _mm_adds_epu8 (_mm_packus_epi16 (lo, hi), source);
+}
+
+// The same for a source of two pixels in each of two registers, a channel in each 16-bit lane.
+inline __m128i blendOver4 (__m128i destination, __m128i sourceLo, __m128i sourceHi) noexcept
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16 (256);
+    const __m128i weightsLo = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (sourceLo, 0xff), 0xff));
+    const __m128i weightsHi = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (sourceHi, 0xff), 0xff));
+    const __m128i lo = _mm_mulhi_epu16 (_mm_unpacklo_epi8 (zero, destination), weightsLo);
+    const __m128i hi = _mm_mulhi_epu16 (_mm_unpackhi_epi8 (zero, destination), weightsHi);
+    return _mm_packus_epi16 (_mm_add_epi16 (lo, sourceLo), _mm_add_epi16 (hi, sourceHi));
 }
 
 inline bool allZero (__m128i v) noexcept
@@ -79,21 +93,30 @@ inline bool allZero (__m128i v) noexcept
 }
 #endif
 
-// Whether a run of pixels is all transparent.
-inline bool isDark (const uint32_t* row, int from, int to) noexcept
+// The first pixel of a run that is not transparent (to when there is none).
+inline int firstLit (const uint32_t* row, int from, int to) noexcept
 {
     int i = from;
 #if VAEL_COMPOSITOR_SSE2
-    __m128i any = _mm_setzero_si128();
     for (; i + 4 <= to; i += 4)
-        any = _mm_or_si128 (any, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (row + i)));
-    if (! allZero (any))
-        return false;
+        if (! allZero (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (row + i))))
+            break;
 #endif
-    uint32_t rest = 0;
-    for (; i < to; ++i)
-        rest |= row[i];
-    return rest == 0;
+    for (; i < to && row[i] == 0; ++i) {}
+    return i;
+}
+
+// The last pixel of a run that is not transparent, for a run that holds one.
+inline int lastLit (const uint32_t* row, int from, int to) noexcept
+{
+    int i = to;
+#if VAEL_COMPOSITOR_SSE2
+    for (; i - 4 >= from; i -= 4)
+        if (! allZero (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (row + i - 4))))
+            break;
+#endif
+    for (; i > from && row[i - 1] == 0; --i) {}
+    return i - 1;
 }
 
 // Blends a run of source pixels over a run of destination pixels, skipping transparent ones.
@@ -210,7 +233,7 @@ bool HeroCompositor::prepare (int frameWidth, int frameHeight, float newScale, j
         graphics.reset();
         frame = juce::Image (juce::Image::RGB, frameWidth, frameHeight, true, juce::SoftwareImageType());
         rowPixels.assign ((size_t) frameWidth, 0);
-        skyPixels.assign ((size_t) frameWidth * (size_t) frameHeight, 0);
+        skyRow.assign ((size_t) frameWidth, 0);
         for (auto& layer : layers)
         {
             layer.rowBufferA.assign ((size_t) frameWidth, 0);
@@ -222,12 +245,10 @@ bool HeroCompositor::prepare (int frameWidth, int frameHeight, float newScale, j
             layer.bandStarts.reserve (512);
             layer.runs.reserve (4096);
         }
-        skyValid = false;
         changed = true;
     }
     if (newScale != scale || newOffset != offset)
     {
-        skyValid = false;
         scale = newScale;
         offset = newOffset;
         graphics.reset();
@@ -254,10 +275,7 @@ juce::Graphics& HeroCompositor::getGraphics()
 void HeroCompositor::begin (const juce::Image& newBase, juce::Rectangle<float> designClip)
 {
     base = newBase;
-    const auto newClip = toFrame (designClip).getIntersection (frame.getBounds());
-    if (newClip != clip || base.getPixelData() != skyBase)
-        skyValid = false;
-    clip = newClip;
+    clip = toFrame (designClip).getIntersection (frame.getBounds());
     for (int i = 0; i < numLayers; ++i)
         layers[(size_t) i].image = {};
     numLayers = 0;
@@ -278,6 +296,7 @@ HeroCompositor::Layer* HeroCompositor::nextLayer (Kind kind, const juce::Image& 
     layer.height = data.height;
     layer.rowA = layer.rowB = -1;
     layer.rowLitA = layer.rowLitB = true; // the buffers hold whatever the last layer left
+    layer.litA = layer.litB = { 0, frame.getWidth() };
     layer.bandA = layer.bandB = -2;
     layer.bandHeight = 0;
     layer.litChunks = nullptr;
@@ -505,7 +524,7 @@ void HeroCompositor::resampleRun (const Layer& layer, const uint32_t* row, uint6
 }
 
 bool HeroCompositor::resampleRow (Layer& layer, int sourceRow, std::vector<uint64_t>& buffer, bool bufferLit,
-                                  int& bufferBand)
+                                  int& bufferBand, juce::Range<int>& litColumns)
 {
     const auto* row = reinterpret_cast<const uint32_t*> (layer.pixels + (ptrdiff_t) sourceRow * layer.lineStride);
     const int count = layer.span.getWidth();
@@ -528,28 +547,43 @@ bool HeroCompositor::resampleRow (Layer& layer, int sourceRow, std::vector<uint6
         const int first = layer.bandStarts[(size_t) band], last = layer.bandStarts[(size_t) band + 1];
         for (int r = first; r < last; ++r)
             resampleRun (layer, row, spreadPixels.data(), out, layer.runs[(size_t) r].getStart(), layer.runs[(size_t) r].getEnd());
+        litColumns = first < last ? juce::Range<int> (layer.runs[(size_t) first].getStart(), layer.runs[(size_t) last - 1].getEnd())
+                                  : juce::Range<int>();
         return first < last;
     }
 
-    // Sparse layers have many dark rows: a look at the source row is much cheaper than resampling it.
+    // Sparse layers have many dark rows, and dark ends on the others: a look at the source row is much
+    // cheaper than resampling it. The buffer stays dark outside the columns it marks lit.
     bufferBand = -2;
-    if (isDark (row, layer.columns[0], layer.columnsNext[(size_t) count - 1] + 1))
+    const int first = layer.columns[0], last = layer.columnsNext[(size_t) count - 1];
+    const int litFirst = firstLit (row, first, last + 1);
+    juce::Range<int> now;
+    if (litFirst <= last)
     {
-        if (bufferLit)
-            std::fill (buffer.begin(), buffer.begin() + count, uint64_t (0));
-        return false;
+        const int litLast = lastLit (row, litFirst, last + 1);
+        const auto* columns = layer.columns.data();
+        const auto* next = layer.columnsNext.data();
+        now = { (int) (std::lower_bound (next, next + count, litFirst) - next),
+                (int) (std::upper_bound (columns, columns + count, litLast) - columns) };
     }
-    resampleRun (layer, row, spreadPixels.data(), out, 0, count);
+    if (bufferLit)
+    {
+        const auto before = litColumns.getIntersectionWith ({ 0, count });
+        if (now.isEmpty())
+            std::fill (out + before.getStart(), out + before.getEnd(), uint64_t (0));
+        else
+        {
+            if (before.getStart() < now.getStart())
+                std::fill (out + before.getStart(), out + juce::jmin (now.getStart(), before.getEnd()), uint64_t (0));
+            if (before.getEnd() > now.getEnd())
+                std::fill (out + juce::jmax (now.getEnd(), before.getStart()), out + before.getEnd(), uint64_t (0));
+        }
+    }
+    litColumns = now;
+    if (now.isEmpty())
+        return false;
+    resampleRun (layer, row, spreadPixels.data(), out, now.getStart(), now.getEnd());
     return true;
-}
-
-void HeroCompositor::blendBilinear (const Layer& layer, uint32_t* target, const uint32_t* under, const uint64_t* a,
-                                    const uint64_t* b, int from, int to, uint32_t weight) noexcept
-{
-    if (layer.mostlyLit || under != target)
-        blendBilinearRun<false> (target, under, a, b, from, to, weight);
-    else
-        blendBilinearRun<true> (target, under, a, b, from, to, weight);
 }
 
 template <bool skipDark>
@@ -576,7 +610,7 @@ void HeroCompositor::blendBilinearRun (uint32_t* target, const uint32_t* under, 
         const __m128i v1 = _mm_srli_epi16 (
             _mm_adds_epu16 (_mm_adds_epu16 (_mm_mulhi_epu16 (a1, weightA), _mm_mulhi_epu16 (b1, weightB)), rounding), 8);
         const __m128i d = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (under + i));
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (target + i), blendOver4 (d, _mm_packus_epi16 (v0, v1)));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (target + i), blendOver4 (d, v0, v1));
     }
 #endif
     for (; i < to; ++i)
@@ -586,6 +620,14 @@ void HeroCompositor::blendBilinearRun (uint32_t* target, const uint32_t* under, 
             blendOver (pixel, blendRows (a[i], b[i], weight));
         target[i] = pixel;
     }
+}
+
+bool HeroCompositor::nearestRowLit (const Layer& layer, int y) noexcept
+{
+    if (y < layer.span.getY() || y >= layer.span.getBottom())
+        return false;
+    const int sourceRow = juce::jlimit (0, layer.height - 1, (int) std::floor (y * layer.stepY + layer.startY));
+    return layer.litChunks == nullptr || layer.litChunks[sourceRow] != 0;
 }
 
 void HeroCompositor::blendNearestRow (const Layer& layer, int y, uint32_t* target) noexcept
@@ -607,20 +649,13 @@ void HeroCompositor::blendNearestRow (const Layer& layer, int y, uint32_t* targe
 }
 
 void HeroCompositor::addSky (const juce::Image& image, juce::Rectangle<float> designArea, const uint64_t* litChunks,
-                             int chunkWidth, bool changed)
+                             int chunkWidth)
 {
     jassert (numLayers == 0); // the bottom of the stack
-    const auto* baseData = base.isValid() ? base.getPixelData() : nullptr;
-    if (skyValid && ! changed && skyBase == baseData)
-        return;
-    skyBase = baseData;
-    skyValid = false;
-    if (baseData == nullptr || base.getWidth() != frame.getWidth() || base.getHeight() != frame.getHeight()
+    if (! base.isValid() || base.getWidth() != frame.getWidth() || base.getHeight() != frame.getHeight()
         || base.getFormat() != juce::Image::ARGB)
         return;
 
-    // The sky is laid row by row in the next compose, while each row is at hand anyway; the layer lives
-    // on in the sky after that.
     addNearest (image, designArea, litChunks, chunkWidth);
     skyLayers = numLayers;
     skyPending = true;
@@ -646,9 +681,13 @@ void HeroCompositor::blendBilinearRow (Layer& layer, int y, uint32_t* out, const
         std::memcpy (out, under, (size_t) x0 * 4);
         std::memcpy (out + x0 + count, under + x0 + count, (size_t) (rowWidth - x0 - count) * 4);
     };
-    auto blendSpan = [&] (const uint64_t* a, const uint64_t* b, int from, int to, uint32_t weight) {
+    auto blendSpan = [&] (const uint64_t* a, const uint64_t* b, int from, int to, uint32_t weight, bool lit) {
         copyTo (from);
-        blendBilinear (layer, target, under != nullptr ? under + x0 : target, a, b, from, to, weight);
+        const auto* below = under != nullptr ? under + x0 : target;
+        if (lit || layer.mostlyLit || under != nullptr)
+            blendBilinearRun<false> (target, below, a, b, from, to, weight);
+        else
+            blendBilinearRun<true> (target, below, a, b, from, to, weight);
         copied = to;
     };
 
@@ -664,11 +703,12 @@ void HeroCompositor::blendBilinearRow (Layer& layer, int y, uint32_t* out, const
             std::swap (layer.rowBufferA, layer.rowBufferB);
             std::swap (layer.rowLitA, layer.rowLitB);
             std::swap (layer.bandA, layer.bandB);
+            std::swap (layer.litA, layer.litB);
             layer.rowA = r0;
         }
         else if (layer.rowA != r0)
         {
-            layer.rowLitA = resampleRow (layer, r0, layer.rowBufferA, layer.rowLitA, layer.bandA);
+            layer.rowLitA = resampleRow (layer, r0, layer.rowBufferA, layer.rowLitA, layer.bandA, layer.litA);
             layer.rowA = r0;
         }
         if (r1 == r0)
@@ -676,10 +716,11 @@ void HeroCompositor::blendBilinearRow (Layer& layer, int y, uint32_t* out, const
             std::memcpy (layer.rowBufferB.data(), layer.rowBufferA.data(), (size_t) count * sizeof (uint64_t));
             layer.rowLitB = layer.rowLitA;
             layer.bandB = layer.bandA;
+            layer.litB = layer.litA;
         }
         else
         {
-            layer.rowLitB = resampleRow (layer, r1, layer.rowBufferB, layer.rowLitB, layer.bandB);
+            layer.rowLitB = resampleRow (layer, r1, layer.rowBufferB, layer.rowLitB, layer.bandB, layer.litB);
         }
         layer.rowB = r1;
     }
@@ -689,7 +730,9 @@ void HeroCompositor::blendBilinearRow (Layer& layer, int y, uint32_t* out, const
     const auto* b = layer.rowBufferB.data();
     if (layer.bandHeight <= 0 || layer.bandA < 0 || layer.bandB < 0)
     {
-        blendSpan (a, b, 0, count, weight);
+        // Both rows dark outside their lit columns: only those are blended, without looking for dark pixels.
+        const auto lit = ! layer.rowLitA ? layer.litB : ! layer.rowLitB ? layer.litA : layer.litA.getUnionWith (layer.litB);
+        blendSpan (a, b, lit.getStart(), lit.getEnd(), weight, true);
         return finish();
     }
     // The union of the two bands' runs, each sorted and apart.
@@ -709,12 +752,12 @@ void HeroCompositor::blendBilinearRow (Layer& layer, int y, uint32_t* out, const
             continue;
         }
         if (from >= 0)
-            blendSpan (a, b, from, to, weight);
+            blendSpan (a, b, from, to, weight, false);
         from = run.getStart();
         to = run.getEnd();
     }
     if (from >= 0)
-        blendSpan (a, b, from, to, weight);
+        blendSpan (a, b, from, to, weight, false);
     finish();
 }
 
@@ -735,19 +778,19 @@ void HeroCompositor::compose()
     {
         auto* out = rowPixels.data();
         const uint32_t* under = nullptr;
-        if (buildSky)
-        {
-            auto* sky = skyPixels.data() + (size_t) y * width;
-            std::memcpy (sky, source->getLinePointer (y), rowBytes);
-            for (int l = 0; l < skyLayers; ++l)
-                if (y >= layers[(size_t) l].span.getY() && y < layers[(size_t) l].span.getBottom())
-                    blendNearestRow (layers[(size_t) l], y, sky + layers[(size_t) l].span.getX());
-            under = sky;
-        }
-        else if (skyValid)
-            under = skyPixels.data() + (size_t) y * width;
-        else if (source != nullptr)
+        if (source != nullptr)
             under = reinterpret_cast<const uint32_t*> (source->getLinePointer (y));
+        if (buildSky)
+            for (int l = 0; l < skyLayers; ++l)
+                if (nearestRowLit (layers[(size_t) l], y))
+                {
+                    // Stars in this row: the sky row laid from the base first.
+                    auto* sky = skyRow.data();
+                    if (under != sky)
+                        std::memcpy (sky, under, rowBytes);
+                    blendNearestRow (layers[(size_t) l], y, sky + layers[(size_t) l].span.getX());
+                    under = sky;
+                }
 
         int l = firstLayer;
         // A layer lit nearly everywhere at the bottom of the stack is blended from the row under it
@@ -815,11 +858,7 @@ void HeroCompositor::compose()
         }
         storeRow (out, destination.getLinePointer (y), frame.getWidth());
     }
-    if (skyPending)
-    {
-        skyValid = buildSky;
-        skyPending = false;
-    }
+    skyPending = false;
 }
 
 void HeroCompositor::veil (juce::Rectangle<int> frameArea, juce::Colour colour)

@@ -42,16 +42,15 @@ public:
     void addNearest (const juce::Image& image, juce::Rectangle<float> designArea, const uint64_t* litChunks = nullptr,
                      int chunkWidth = 0);
 
-    /** The bottom layer, sampled as addNearest, when it changes only now and then: composed with the base
-        into a kept sky, which is rebuilt only when changed is set or the base, frame or clip change. Comes
-        straight after begin. */
-    void addSky (const juce::Image& image, juce::Rectangle<float> designArea, const uint64_t* litChunks, int chunkWidth,
-                 bool changed);
+    /** The bottom layer, sampled as addNearest, with litChunks: laid over the base row by row, in the rows
+        where it holds light, before the layers above it. Comes straight after begin. */
+    void addSky (const juce::Image& image, juce::Rectangle<float> designArea, const uint64_t* litChunks, int chunkWidth);
 
     /** An image stretched over a design rectangle, sampled bilinearly (as the framework's medium quality),
         blended only where it meets the drawn area. When lightRegions is given, the image is dark outside
         those rectangles of source pixels, each within one band of bandHeight rows, in band order: only they
-        are resampled and blended. A layer mostly lit is blended without looking for dark pixels first. */
+        are resampled and blended. A layer mostly lit is blended without looking for dark pixels first, and
+        as the first layer over the sky, straight from the sky's rows. */
     void addBilinear (const juce::Image& image, juce::Rectangle<float> designArea, juce::Rectangle<float> drawnArea,
                       const std::vector<juce::Rectangle<int>>* lightRegions = nullptr, int bandHeight = 0,
                       bool mostlyLit = false);
@@ -128,6 +127,7 @@ private:
         // bilinear: two source rows resampled across the span, and which rows they hold
         int rowA = -1, rowB = -1;
         bool rowLitA = false, rowLitB = false;
+        juce::Range<int> litA, litB; // span columns outside which each row buffer is dark
         bool mostlyLit = false;
         const uint64_t* litChunks = nullptr;
         std::array<int, 65> chunkStarts {};
@@ -151,8 +151,10 @@ private:
     void addSampled (Kind kind, const juce::Image& image, juce::Rectangle<float> designArea,
                      juce::Rectangle<float> drawnArea);
     void prepareSampled (Layer& layer, juce::Rectangle<float> designArea, bool bilinear);
-    bool resampleRow (Layer& layer, int sourceRow, std::vector<uint64_t>& buffer, bool bufferLit, int& bufferBand);
+    bool resampleRow (Layer& layer, int sourceRow, std::vector<uint64_t>& buffer, bool bufferLit, int& bufferBand,
+                      juce::Range<int>& litColumns);
     static void blendNearestRow (const Layer& layer, int y, uint32_t* target) noexcept;
+    static bool nearestRowLit (const Layer& layer, int y) noexcept;
     // Samples a source row across span columns from..to; spreadRow is room for the row in 16-bit lanes.
     static void resampleRun (const Layer& layer, const uint32_t* row, uint64_t* spreadRow, uint64_t* out, int from,
                              int to) noexcept;
@@ -160,18 +162,14 @@ private:
     template <bool skipDark>
     static void blendBilinearRun (uint32_t* target, const uint32_t* under, const uint64_t* a, const uint64_t* b, int from,
                                   int to, uint32_t weight) noexcept;
-    static void blendBilinear (const Layer& layer, uint32_t* target, const uint32_t* under, const uint64_t* a,
-                               const uint64_t* b, int from, int to, uint32_t weight) noexcept;
     // One frame row of a bilinear layer, over out in place, or from under (a whole row) into out.
     void blendBilinearRow (Layer& layer, int y, uint32_t* out, const uint32_t* under);
 
     juce::Image frame;
     std::vector<uint64_t> spreadPixels; // a source row in 16-bit lanes, with its edge pixels repeated
     std::vector<uint32_t> rowPixels; // one row, composed with alpha before it goes into the frame
-    std::vector<uint32_t> skyPixels; // the base with the bottom layer over it, for the whole frame
-    const juce::ImagePixelData* skyBase = nullptr; // the base the sky was made from
-    bool skyValid = false;
-    bool skyPending = false; // the sky is laid in the next compose, from its layers (the first skyLayers)
+    std::vector<uint32_t> skyRow; // one row of the base with the bottom layer over it
+    bool skyPending = false; // the first skyLayers layers are the sky's
     int skyLayers = 0;
     std::unique_ptr<juce::Graphics> graphics;
     float scale = 1.0f;

@@ -909,10 +909,7 @@ void Hero::paintComposited (juce::Graphics& g)
     const double afterLayers = millisecondsNow();
 
     compositor.begin (caches.base, sceneClip().toFloat());
-    // The sky is redrawn on every second paint only (a redraw leaves starsRedraw clear): the base with the
-    // stars over it is kept in between.
-    compositor.addSky (stars ? starImage : juce::Image(), getLocalBounds().toFloat(), starChunks.data(), starChunkWidth,
-                       ! stars || ! starsRedraw);
+    compositor.addSky (stars ? starImage : juce::Image(), getLocalBounds().toFloat(), starChunks.data(), starChunkWidth);
     auto addGrid = [&compositor, this] (size_t index) {
         const auto part = simulation.grids[index].dirtyImage();
         if (part.isEmpty())

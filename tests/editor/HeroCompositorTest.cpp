@@ -152,10 +152,10 @@ TEST (HeroCompositorShortcuts, LayerLitNearlyEverywhereBlendedFromTheSkyIsTheSam
         {
             VaelUI::HeroCompositor compositor;
             compositor.prepare (330, 215, c.scale, { 0.3f, 0.6f });
-            for (int paint = 0; paint < 3; ++paint) // the sky laid afresh, then kept
+            for (int paint = 0; paint < 3; ++paint) // a compositor used again gives the same
             {
                 compositor.begin (base, { 2.0f, 3.0f, 196.0f, 124.0f });
-                compositor.addSky (stars, { 0.0f, 0.0f, 200.0f, 130.0f }, chunks.data(), 4, paint == 0);
+                compositor.addSky (stars, { 0.0f, 0.0f, 200.0f, 130.0f }, chunks.data(), 4);
                 compositor.addBilinear (glow, c.area, c.area, c.withRegions ? &regions : nullptr, tileHeight, mostlyLit);
                 compositor.addBilinear (over, { 50.0f, 40.0f, 60.0f, 40.0f }, { 50.0f, 40.0f, 60.0f, 40.0f });
                 compositor.compose();
@@ -199,5 +199,43 @@ TEST (HeroCompositorShortcuts, UniformLayerStaysUniformUpToItsEdges)
             for (int x = covered.getX(); x < covered.getRight(); ++x)
                 wrong += compositor.getFrame().getPixelAt (x, y).getARGB() != colour.getARGB() ? 1 : 0;
         EXPECT_EQ (wrong, 0) << c.width << " x " << c.height << " at scale " << c.scale;
+    }
+}
+
+TEST (HeroCompositorShortcuts, SparseLayerResampledOverItsLitColumnsOnlyIsTheSame)
+{
+    // A layer without light regions is resampled and blended only between the first and last lit pixels
+    // of its rows: against the same layer given one region over all of it, which works the whole rows.
+    // The second paint's layers are smaller and fainter, so light the buffers kept would show.
+    const auto base = opaqueBase (280, 190);
+    auto everything = [] (const juce::Image& image) {
+        std::vector<juce::Rectangle<int>> regions;
+        for (int top = 0; top < image.getHeight(); top += 4)
+            regions.push_back (juce::Rectangle<int> (0, top, image.getWidth(), 4).getIntersection (image.getBounds()));
+        return regions;
+    };
+    const std::array<juce::Image, 2> rings { lights (90, 60, { { 20, 15 }, { 70, 44 }, { 45, 30 } }, 16.0f, juce::Colour (0xd0ffc080)),
+                                             lights (90, 60, { { 60, 12 } }, 5.0f, juce::Colour (0x60ffc080)) };
+    const std::array<juce::Image, 2> streaks { lights (40, 70, { { 2, 2 }, { 20, 35 }, { 38, 68 } }, 9.0f, juce::Colour (0xff80a0ff)),
+                                               lights (40, 70, { { 30, 10 } }, 3.0f, juce::Colour (0x9080a0ff)) };
+    const juce::Rectangle<float> ringArea (10.0f, 8.0f, 150.0f, 100.0f), streakArea (90.0f, 20.0f, 60.0f, 105.0f);
+    for (float scale : { 0.9f, 1.6f })
+    {
+        VaelUI::HeroCompositor plain, shortcut;
+        plain.prepare (280, 190, scale, { 0.5f, 0.25f });
+        shortcut.prepare (280, 190, scale, { 0.5f, 0.25f });
+        for (size_t paint = 0; paint < 2; ++paint)
+        {
+            const auto ringRegions = everything (rings[paint]), streakRegions = everything (streaks[paint]);
+            for (auto* compositor : { &plain, &shortcut })
+            {
+                const bool whole = compositor == &plain;
+                compositor->begin (base, { 0.0f, 0.0f, 175.0f, 118.0f });
+                compositor->addBilinear (rings[paint], ringArea, ringArea, whole ? &ringRegions : nullptr, 4);
+                compositor->addBilinear (streaks[paint], streakArea, streakArea, whole ? &streakRegions : nullptr, 4);
+                compositor->compose();
+            }
+            EXPECT_EQ (pixelsApart (plain.getFrame(), shortcut.getFrame()), 0) << "scale " << scale << ", paint " << paint;
+        }
     }
 }
