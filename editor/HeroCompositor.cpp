@@ -233,7 +233,8 @@ bool HeroCompositor::prepare (int frameWidth, int frameHeight, float newScale, j
         graphics.reset();
         frame = juce::Image (juce::Image::RGB, frameWidth, frameHeight, true, juce::SoftwareImageType());
         rowPixels.assign ((size_t) frameWidth, 0);
-        skyRow.assign ((size_t) frameWidth, 0);
+        skyRow.assign ((size_t) frameWidth + 4, 0); // room for whole groups of four past the end
+        encodedBase = nullptr;
         for (auto& layer : layers)
         {
             layer.rowBufferA.assign ((size_t) frameWidth, 0);
@@ -274,12 +275,71 @@ juce::Graphics& HeroCompositor::getGraphics()
 
 void HeroCompositor::begin (const juce::Image& newBase, juce::Rectangle<float> designClip)
 {
+    // Compared while the last base is still held, so a new image cannot sit at its address.
+    if (newBase.getPixelData() != encodedBase)
+        encodeBase (newBase);
     base = newBase;
     clip = toFrame (designClip).getIntersection (frame.getBounds());
     for (int i = 0; i < numLayers; ++i)
         layers[(size_t) i].image = {};
     numLayers = 0;
     skyPending = false;
+}
+
+void HeroCompositor::encodeBase (const juce::Image& newBase)
+{
+    encodedBase = newBase.getPixelData();
+    baseRowRuns.clear();
+    baseRunEnds.clear();
+    baseRunColours.clear();
+    if (! newBase.isValid() || newBase.getFormat() != juce::Image::ARGB || newBase.getBounds() != frame.getBounds())
+        return;
+    // A base of smooth gradients, as ours is, holds long runs of one colour: read as runs, it costs a few
+    // stores a row instead of a stream of every pixel from memory. A busier base is read as it is.
+    const juce::Image::BitmapData pixels (newBase, juce::Image::BitmapData::readOnly);
+    const size_t most = (size_t) pixels.width * (size_t) pixels.height / 16;
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        baseRowRuns.push_back ((int32_t) baseRunEnds.size());
+        const auto* row = reinterpret_cast<const uint32_t*> (pixels.getLinePointer (y));
+        for (int x = 0; x < pixels.width; ++x)
+        {
+            if (x > 0 && row[x] == baseRunColours.back())
+                baseRunEnds.back() = x + 1;
+            else
+            {
+                baseRunEnds.push_back (x + 1);
+                baseRunColours.push_back (row[x]);
+            }
+        }
+        if (baseRunEnds.size() > most)
+        {
+            baseRowRuns.clear();
+            baseRunEnds.clear();
+            baseRunColours.clear();
+            return;
+        }
+    }
+    baseRowRuns.push_back ((int32_t) baseRunEnds.size());
+}
+
+void HeroCompositor::decodeBaseRow (int y, uint32_t* out) const noexcept
+{
+    int x = 0;
+    for (int r = baseRowRuns[(size_t) y]; r < baseRowRuns[(size_t) y + 1]; ++r)
+    {
+        const int end = baseRunEnds[(size_t) r];
+#if VAEL_COMPOSITOR_SSE2
+        // Four at a time, past the run's end into what the next run (or the row's slack) takes.
+        const __m128i colour = _mm_set1_epi32 ((int) baseRunColours[(size_t) r]);
+        for (; x < end; x += 4)
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), colour);
+        x = end;
+#else
+        for (; x < end; ++x)
+            out[x] = baseRunColours[(size_t) r];
+#endif
+    }
 }
 
 HeroCompositor::Layer* HeroCompositor::nextLayer (Kind kind, const juce::Image& image)
@@ -778,7 +838,12 @@ void HeroCompositor::compose()
     {
         auto* out = rowPixels.data();
         const uint32_t* under = nullptr;
-        if (source != nullptr)
+        if (source != nullptr && ! baseRowRuns.empty())
+        {
+            decodeBaseRow (y, skyRow.data());
+            under = skyRow.data();
+        }
+        else if (source != nullptr)
             under = reinterpret_cast<const uint32_t*> (source->getLinePointer (y));
         if (buildSky)
             for (int l = 0; l < skyLayers; ++l)

@@ -73,6 +73,9 @@ public:
     /** Blends every layer over the base, one row of the frame at a time. */
     void compose();
 
+    /** Whether the base is read as runs of one colour (a smooth one) rather than pixel by pixel. */
+    bool readsBaseAsRuns() const noexcept { return ! baseRowRuns.empty(); }
+
     /** The frame pixels the layers were clipped to. */
     juce::Rectangle<int> getClip() const noexcept { return clip; }
 
@@ -169,6 +172,13 @@ private:
     std::vector<uint64_t> spreadPixels; // a source row in 16-bit lanes, with its edge pixels repeated
     std::vector<uint32_t> rowPixels; // one row, composed with alpha before it goes into the frame
     std::vector<uint32_t> skyRow; // one row of the base with the bottom layer over it
+    // The base as runs of one colour, row by row (empty when it has too many to pay): per row its first
+    // run, and for each run its end column and colour.
+    const juce::ImagePixelData* encodedBase = nullptr;
+    std::vector<int32_t> baseRowRuns, baseRunEnds;
+    std::vector<uint32_t> baseRunColours;
+    void encodeBase (const juce::Image& newBase);
+    void decodeBaseRow (int y, uint32_t* out) const noexcept;
     bool skyPending = false; // the first skyLayers layers are the sky's
     int skyLayers = 0;
     std::unique_ptr<juce::Graphics> graphics;

@@ -239,3 +239,62 @@ TEST (HeroCompositorShortcuts, SparseLayerResampledOverItsLitColumnsOnlyIsTheSam
         }
     }
 }
+
+TEST (HeroCompositorShortcuts, BaseReadAsRunsOfOneColourIsTheSame)
+{
+    // A smooth base is read as runs of one colour, a busy one pixel by pixel: with no layer over it, the
+    // frame must be the base either way.
+    auto noise = [] (int w, int h) {
+        juce::Image image (juce::Image::ARGB, w, h, false);
+        juce::Random random (3);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                image.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt() | 0xff000000u));
+        return image;
+    };
+    auto dim = [] (int w, int h) {
+        // As the view's own base: a radial gradient over a few levels of dark.
+        juce::Image image (juce::Image::ARGB, w, h, false);
+        juce::Graphics g (image);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0d1012), (float) w * 0.5f, (float) h * 0.4f,
+                                                 juce::Colour (0xff07080a), (float) w, (float) h * 0.5f, true));
+        g.fillAll();
+        return image;
+    };
+    auto stripes = [] (int w, int h) {
+        // Runs of every length from one pixel to 40, some ending at a row's last pixel, pairs of them a
+        // single step of blue apart.
+        juce::Image image (juce::Image::ARGB, w, h, false);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0, run = 1 + y % 40, colour = 0; x < w; ++colour, run = run % 40 + 1)
+                for (int i = 0; i < run && x < w; ++i, ++x)
+                    image.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff102030 + 0x010300 * ((colour / 2 + y) % 7) + (colour % 2))));
+        return image;
+    };
+    struct Case
+    {
+        const char* name;
+        juce::Image base;
+        bool asRuns;
+    };
+    const Case cases[] { { "dim gradient", dim (901, 31), true },
+                         { "stripes", stripes (203, 77), true },
+                         { "stripes too narrow to pay", stripes (7, 60), false },
+                         { "noise", noise (203, 77), false } };
+    for (const auto& c : cases)
+    {
+        VaelUI::HeroCompositor compositor;
+        compositor.prepare (c.base.getWidth(), c.base.getHeight(), 1.0f, {});
+        for (int paint = 0; paint < 2; ++paint)
+        {
+            compositor.begin (c.base, { 0.0f, 0.0f, 10.0f, 10.0f });
+            EXPECT_EQ (compositor.readsBaseAsRuns(), c.asRuns) << c.name;
+            compositor.compose();
+            int wrong = 0;
+            for (int y = 0; y < c.base.getHeight(); ++y)
+                for (int x = 0; x < c.base.getWidth(); ++x)
+                    wrong += compositor.getFrame().getPixelAt (x, y) != c.base.getPixelAt (x, y) ? 1 : 0;
+            EXPECT_EQ (wrong, 0) << c.name << ", paint " << paint;
+        }
+    }
+}
