@@ -2,6 +2,7 @@
 // the meters and the bottom row of switches.
 #pragma once
 
+#include "CoverageMask.h"
 #include "GrainsPanel.h"
 #include "HeroCompositor.h"
 #include "HeroPaintHelpers.h"
@@ -295,7 +296,7 @@ private:
     static void paintMoonShape (juce::Graphics&, juce::Point<float> p, float radius, float strength, juce::Colour colour);
     juce::Colour bodyColour() const; // the simulation's, opaque
     std::array<juce::Colour, 4> moonColours() const;
-    void paintNoteRing (juce::Graphics&, juce::Point<float> centre, bool withCircle = true) const;
+    void paintNoteRing (juce::Graphics&, juce::Point<float> centre, bool withCircle = true, HeroCompositor* direct = nullptr) const;
     static void paintRingCircle (juce::Graphics&, juce::Point<float> centre);
     void paintMoonTooltip (juce::Graphics&, juce::Point<float> centre) const;
 
@@ -353,6 +354,14 @@ private:
         juce::Image rimLitOf; // the rim image rimLit was found for
     };
     mutable OverlayCaches overlays;
+    // Per note cell, its shapes' masks on the frame: the tick at its two widths, the dashed outline,
+    // the lit disc and its outline.
+    struct RingMasks
+    {
+        std::array<CoverageMask, 2> ticks;
+        CoverageMask dashed, disc, outline;
+    };
+    mutable std::array<RingMasks, 12> ringMasks;
     template <typename Paint>
     bool prepareCachedOverlay (HeroCompositor&, CachedOverlay&, juce::Rectangle<float> designArea,
                                const std::array<int, 4>& key, Paint&& paint) const;

@@ -33,14 +33,18 @@ inline uint64_t spread (uint32_t p) noexcept
            | ((uint64_t) (p & 0xff000000u) << 24);
 }
 
-// Vertical step of the bilinear sample: the same rounding as the framework's four-pixel average.
+// Vertical step of the bilinear sample, each lane's two products truncated to 8 fractional bits before
+// they are summed and rounded, as the four-pixel steps do it.
 inline uint32_t blendRows (uint64_t a, uint64_t b, uint32_t weight) noexcept
 {
-    constexpr uint64_t lanes = 0x0000ffff0000ffffull;
-    constexpr uint64_t half = 0x0000800000008000ull;
-    const uint64_t even = ((a & lanes) * (256u - weight) + (b & lanes) * weight + half) >> 16;
-    const uint64_t odd = (((a >> 16) & lanes) * (256u - weight) + ((b >> 16) & lanes) * weight + half) >> 16;
-    return (uint32_t) ((even & 0xff) | ((odd & 0xff) << 8) | (((even >> 32) & 0xff) << 16) | (((odd >> 32) & 0xff) << 24));
+    const uint32_t weightA = juce::jmin (65535u, (256u - weight) << 8), weightB = weight << 8;
+    uint32_t out = 0;
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        const auto x = (uint32_t) (a >> (16 * lane)) & 0xffffu, y = (uint32_t) (b >> (16 * lane)) & 0xffffu;
+        out |= ((((x * weightA) >> 16) + ((y * weightB) >> 16) + 128u) >> 8) << (8 * lane);
+    }
+    return out;
 }
 
 // Premultiplied source over destination, exactly as the framework's pixel blend.
@@ -62,15 +66,25 @@ inline void blendOver (uint32_t& destination, uint32_t source) noexcept
 inline __m128i blendOver4 (__m128i destination, __m128i source) noexcept
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i alphaShuffle = _mm_srli_epi32 (source, 24);
-    const __m128i inverse = _mm_sub_epi32 (_mm_set1_epi32 (256), alphaShuffle);
-    // Spread each pixel's weight over its four 16-bit lanes.
-    __m128i weights = _mm_or_si128 (inverse, _mm_slli_epi32 (inverse, 16));
-    const __m128i weightsLo = _mm_unpacklo_epi32 (weights, weights);
-    const __m128i weightsHi = _mm_unpackhi_epi32 (weights, weights);
-    const __m128i lo = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (destination, zero), weightsLo), 8);
-    const __m128i hi = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (destination, zero), weightsHi), 8);
+    const __m128i inverse = _mm_sub_epi32 (_mm_set1_epi32 (256), _mm_srli_epi32 (source, 24));
+    // Each pixel's weight over its four 16-bit lanes.
+    const __m128i weights = _mm_or_si128 (inverse, _mm_slli_epi32 (inverse, 16));
+    // Each destination byte in the top of a 16-bit lane: the high half of its product is (byte x weight) >> 8.
+    const __m128i lo = _mm_mulhi_epu16 (_mm_unpacklo_epi8 (zero, destination), _mm_unpacklo_epi32 (weights, weights));
+    const __m128i hi = _mm_mulhi_epu16 (_mm_unpackhi_epi8 (zero, destination), _mm_unpackhi_epi32 (weights, weights));
     return _mm_adds_epu8 (_mm_packus_epi16 (lo, hi), source);
+}
+
+// The same for a source of two pixels in each of two registers, a channel in each 16-bit lane.
+inline __m128i blendOver4 (__m128i destination, __m128i sourceLo, __m128i sourceHi) noexcept
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16 (256);
+    const __m128i weightsLo = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (sourceLo, 0xff), 0xff));
+    const __m128i weightsHi = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (sourceHi, 0xff), 0xff));
+    const __m128i lo = _mm_mulhi_epu16 (_mm_unpacklo_epi8 (zero, destination), weightsLo);
+    const __m128i hi = _mm_mulhi_epu16 (_mm_unpackhi_epi8 (zero, destination), weightsHi);
+    return _mm_packus_epi16 (_mm_add_epi16 (lo, sourceLo), _mm_add_epi16 (hi, sourceHi));
 }
 
 inline bool allZero (__m128i v) noexcept
@@ -79,21 +93,30 @@ inline bool allZero (__m128i v) noexcept
 }
 #endif
 
-// Whether a run of pixels is all transparent.
-inline bool isDark (const uint32_t* row, int from, int to) noexcept
+// The first pixel of a run that is not transparent (to when there is none).
+inline int firstLit (const uint32_t* row, int from, int to) noexcept
 {
     int i = from;
 #if VAEL_COMPOSITOR_SSE2
-    __m128i any = _mm_setzero_si128();
     for (; i + 4 <= to; i += 4)
-        any = _mm_or_si128 (any, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (row + i)));
-    if (! allZero (any))
-        return false;
+        if (! allZero (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (row + i))))
+            break;
 #endif
-    uint32_t rest = 0;
-    for (; i < to; ++i)
-        rest |= row[i];
-    return rest == 0;
+    for (; i < to && row[i] == 0; ++i) {}
+    return i;
+}
+
+// The last pixel of a run that is not transparent, for a run that holds one.
+inline int lastLit (const uint32_t* row, int from, int to) noexcept
+{
+    int i = to;
+#if VAEL_COMPOSITOR_SSE2
+    for (; i - 4 >= from; i -= 4)
+        if (! allZero (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (row + i - 4))))
+            break;
+#endif
+    for (; i > from && row[i - 1] == 0; --i) {}
+    return i - 1;
 }
 
 // Blends a run of source pixels over a run of destination pixels, skipping transparent ones.
@@ -210,23 +233,22 @@ bool HeroCompositor::prepare (int frameWidth, int frameHeight, float newScale, j
         graphics.reset();
         frame = juce::Image (juce::Image::RGB, frameWidth, frameHeight, true, juce::SoftwareImageType());
         rowPixels.assign ((size_t) frameWidth, 0);
-        skyPixels.assign ((size_t) frameWidth * (size_t) frameHeight, 0);
+        skyRow.assign ((size_t) frameWidth, 0);
         for (auto& layer : layers)
         {
             layer.rowBufferA.assign ((size_t) frameWidth, 0);
             layer.rowBufferB.assign ((size_t) frameWidth, 0);
             layer.columns.assign ((size_t) frameWidth, 0);
             layer.columnsNext.assign ((size_t) frameWidth, 0);
-            layer.weights.assign ((size_t) frameWidth, 0);
+            layer.spreadColumns.assign ((size_t) frameWidth, 0);
+            layer.pairWeights.assign (2 * (size_t) frameWidth, 0);
             layer.bandStarts.reserve (512);
             layer.runs.reserve (4096);
         }
-        skyValid = false;
         changed = true;
     }
     if (newScale != scale || newOffset != offset)
     {
-        skyValid = false;
         scale = newScale;
         offset = newOffset;
         graphics.reset();
@@ -253,13 +275,11 @@ juce::Graphics& HeroCompositor::getGraphics()
 void HeroCompositor::begin (const juce::Image& newBase, juce::Rectangle<float> designClip)
 {
     base = newBase;
-    const auto newClip = toFrame (designClip).getIntersection (frame.getBounds());
-    if (newClip != clip || base.getPixelData() != skyBase)
-        skyValid = false;
-    clip = newClip;
+    clip = toFrame (designClip).getIntersection (frame.getBounds());
     for (int i = 0; i < numLayers; ++i)
         layers[(size_t) i].image = {};
     numLayers = 0;
+    skyPending = false;
 }
 
 HeroCompositor::Layer* HeroCompositor::nextLayer (Kind kind, const juce::Image& image)
@@ -276,9 +296,12 @@ HeroCompositor::Layer* HeroCompositor::nextLayer (Kind kind, const juce::Image& 
     layer.height = data.height;
     layer.rowA = layer.rowB = -1;
     layer.rowLitA = layer.rowLitB = true; // the buffers hold whatever the last layer left
+    layer.litA = layer.litB = { 0, frame.getWidth() };
     layer.bandA = layer.bandB = -2;
     layer.bandHeight = 0;
     layer.litChunks = nullptr;
+    if (spreadPixels.size() < (size_t) data.width + 2)
+        spreadPixels.resize ((size_t) data.width + 2); // grows only for an image wider than any before
     return &layer;
 }
 
@@ -299,7 +322,10 @@ void HeroCompositor::prepareSampled (Layer& layer, juce::Rectangle<float> design
             const int x0 = hi >> 8;
             layer.columns[i] = juce::jlimit (0, maxX, x0);
             layer.columnsNext[i] = juce::jlimit (0, maxX, x0 + 1);
-            layer.weights[i] = (uint64_t) (hi & 255) * 0x0001000100010001ull;
+            layer.spreadColumns[i] = juce::jlimit (-1, maxX, x0) + 1;
+            const auto w = (uint64_t) (hi & 255);
+            layer.pairWeights[2 * i] = (256u - w) * 0x0001000100010001ull;
+            layer.pairWeights[2 * i + 1] = w * 0x0001000100010001ull;
         }
         else
         {
@@ -349,12 +375,22 @@ void HeroCompositor::addBilinear (const juce::Image& image, juce::Rectangle<floa
     auto& layer = layers[(size_t) before];
     const int count = layer.span.getWidth();
     const auto* columns = layer.columns.data();
+    setLightBands (layer, *lightRegions, bandHeight, [columns, count] (juce::Rectangle<int> region) {
+        return juce::Range<int> ((int) (std::lower_bound (columns, columns + count, region.getX() - 1) - columns),
+                                 (int) (std::lower_bound (columns, columns + count, region.getRight()) - columns));
+    });
+}
+
+template <typename ToColumns>
+void HeroCompositor::setLightBands (Layer& layer, const std::vector<juce::Rectangle<int>>& lightRegions, int bandHeight,
+                                    ToColumns&& toColumns)
+{
     const int bands = (layer.height + bandHeight - 1) / bandHeight;
     layer.bandHeight = bandHeight;
     layer.runs.clear();
     layer.bandStarts.assign ((size_t) bands + 1, 0);
     int band = -1;
-    for (const auto& region : *lightRegions)
+    for (const auto& region : lightRegions)
     {
         const int regionBand = juce::jlimit (0, bands - 1, region.getY() / bandHeight);
         if (regionBand < band)
@@ -364,15 +400,15 @@ void HeroCompositor::addBilinear (const juce::Image& image, juce::Rectangle<floa
         }
         for (; band < regionBand; ++band)
             layer.bandStarts[(size_t) band + 1] = (int) layer.runs.size();
-        const int from = (int) (std::lower_bound (columns, columns + count, region.getX() - 1) - columns);
-        const int to = (int) (std::lower_bound (columns, columns + count, region.getRight()) - columns);
-        if (from >= to)
+        const auto columns = toColumns (region);
+        if (columns.isEmpty())
             continue;
-        const bool joins = (int) layer.runs.size() > layer.bandStarts[(size_t) band] && layer.runs.back().getEnd() >= from;
+        const bool joins = (int) layer.runs.size() > layer.bandStarts[(size_t) band]
+                           && layer.runs.back().getEnd() >= columns.getStart();
         if (joins)
-            layer.runs.back() = layer.runs.back().withEnd (juce::jmax (to, layer.runs.back().getEnd()));
+            layer.runs.back() = layer.runs.back().withEnd (juce::jmax (columns.getEnd(), layer.runs.back().getEnd()));
         else
-            layer.runs.push_back ({ from, to });
+            layer.runs.push_back (columns);
     }
     for (; band < bands; ++band)
         layer.bandStarts[(size_t) band + 1] = (int) layer.runs.size();
@@ -424,40 +460,71 @@ void HeroCompositor::addFrameImage (const juce::Image& image, juce::Point<int> f
     }
 }
 
-void HeroCompositor::resampleRun (const Layer& layer, const uint32_t* row, uint64_t* out, int from, int to) noexcept
+void HeroCompositor::addFrameImage (const juce::Image& image, juce::Point<int> framePosition, juce::Rectangle<int> usedArea,
+                                    const std::vector<juce::Rectangle<int>>& lightRegions, int bandHeight)
 {
-    const auto* columns = layer.columns.data();
-    const auto* next = layer.columnsNext.data();
-    const auto* weights = layer.weights.data();
-    int i = from;
+    const int before = numLayers;
+    addFrameImage (image, framePosition, usedArea);
+    if (numLayers == before || bandHeight <= 0)
+        return;
+    setLightBands (layers[(size_t) before], lightRegions, bandHeight,
+                   [] (juce::Rectangle<int> region) { return region.getHorizontalRange(); });
+}
+
+void HeroCompositor::resampleRun (const Layer& layer, const uint32_t* row, uint64_t* spreadRow, uint64_t* out, int from,
+                                  int to) noexcept
+{
+    if (from >= to)
+        return;
+    const auto* pairWeights = layer.pairWeights.data();
 #if VAEL_COMPOSITOR_SSE2
+    // The source pixels the run reads, spread into 16-bit lanes once, with the edge pixels repeated on
+    // either side: each sample's two neighbours are then one load.
+    const auto* spreadColumns = layer.spreadColumns.data();
+    const int first = spreadColumns[from], last = spreadColumns[to - 1] + 1;
+    const int maxX = layer.width - 1;
     const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16 (256);
+    int k = first;
+    if (k == 0)
+        spreadRow[k++] = spread (row[0]);
+    const int interiorEnd = juce::jmin (last, maxX + 1);
+    for (; k + 4 <= interiorEnd + 1; k += 4)
+    {
+        const __m128i p = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (row + k - 1));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (spreadRow + k), _mm_unpacklo_epi8 (p, zero));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (spreadRow + k + 2), _mm_unpackhi_epi8 (p, zero));
+    }
+    for (; k <= last; ++k)
+        spreadRow[k] = spread (row[juce::jmin (k - 1, maxX)]);
+
+    int i = from;
     for (; i + 2 <= to; i += 2)
     {
-        const uint32_t a0 = row[columns[i]], b0 = row[next[i]], a1 = row[columns[i + 1]], b1 = row[next[i + 1]];
-        if ((a0 | b0 | a1 | b1) == 0)
-        {
-            out[i] = out[i + 1] = 0;
-            continue;
-        }
-        const __m128i a = _mm_unpacklo_epi8 (_mm_set_epi32 (0, 0, (int) a1, (int) a0), zero);
-        const __m128i b = _mm_unpacklo_epi8 (_mm_set_epi32 (0, 0, (int) b1, (int) b0), zero);
-        const __m128i wb = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (weights + i));
-        const __m128i sum = _mm_add_epi16 (_mm_mullo_epi16 (a, _mm_sub_epi16 (full, wb)), _mm_mullo_epi16 (b, wb));
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), sum);
+        const __m128i p0 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (spreadRow + spreadColumns[i]));
+        const __m128i p1 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (spreadRow + spreadColumns[i + 1]));
+        const __m128i m0 = _mm_mullo_epi16 (p0, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (pairWeights + 2 * i)));
+        const __m128i m1 = _mm_mullo_epi16 (p1, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (pairWeights + 2 * i + 2)));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i),
+                          _mm_add_epi16 (_mm_unpacklo_epi64 (m0, m1), _mm_unpackhi_epi64 (m0, m1)));
     }
-#endif
-    for (; i < to; ++i)
+    if (i < to)
     {
-        const uint32_t a = row[columns[i]], b = row[next[i]];
-        const auto w = weights[i] & 0xffffu;
-        out[i] = (a | b) == 0 ? 0 : spread (a) * (256u - w) + spread (b) * w;
+        const __m128i m = _mm_mullo_epi16 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (spreadRow + spreadColumns[i])),
+                                           _mm_loadu_si128 (reinterpret_cast<const __m128i*> (pairWeights + 2 * i)));
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (out + i), _mm_add_epi16 (m, _mm_unpackhi_epi64 (m, m)));
     }
+#else
+    juce::ignoreUnused (spreadRow);
+    const auto* columns = layer.columns.data();
+    const auto* next = layer.columnsNext.data();
+    for (int i = from; i < to; ++i)
+        out[i] = spread (row[columns[i]]) * (256u - (pairWeights[2 * i + 1] & 0xffffu))
+                 + spread (row[next[i]]) * (pairWeights[2 * i + 1] & 0xffffu);
+#endif
 }
 
 bool HeroCompositor::resampleRow (Layer& layer, int sourceRow, std::vector<uint64_t>& buffer, bool bufferLit,
-                                  int& bufferBand) const
+                                  int& bufferBand, juce::Range<int>& litColumns)
 {
     const auto* row = reinterpret_cast<const uint32_t*> (layer.pixels + (ptrdiff_t) sourceRow * layer.lineStride);
     const int count = layer.span.getWidth();
@@ -479,34 +546,49 @@ bool HeroCompositor::resampleRow (Layer& layer, int sourceRow, std::vector<uint6
         bufferBand = band;
         const int first = layer.bandStarts[(size_t) band], last = layer.bandStarts[(size_t) band + 1];
         for (int r = first; r < last; ++r)
-            resampleRun (layer, row, out, layer.runs[(size_t) r].getStart(), layer.runs[(size_t) r].getEnd());
+            resampleRun (layer, row, spreadPixels.data(), out, layer.runs[(size_t) r].getStart(), layer.runs[(size_t) r].getEnd());
+        litColumns = first < last ? juce::Range<int> (layer.runs[(size_t) first].getStart(), layer.runs[(size_t) last - 1].getEnd())
+                                  : juce::Range<int>();
         return first < last;
     }
 
-    // Sparse layers have many dark rows: a look at the source row is much cheaper than resampling it.
+    // Sparse layers have many dark rows, and dark ends on the others: a look at the source row is much
+    // cheaper than resampling it. The buffer stays dark outside the columns it marks lit.
     bufferBand = -2;
-    if (isDark (row, layer.columns[0], layer.columnsNext[(size_t) count - 1] + 1))
+    const int first = layer.columns[0], last = layer.columnsNext[(size_t) count - 1];
+    const int litFirst = firstLit (row, first, last + 1);
+    juce::Range<int> now;
+    if (litFirst <= last)
     {
-        if (bufferLit)
-            std::fill (buffer.begin(), buffer.begin() + count, uint64_t (0));
-        return false;
+        const int litLast = lastLit (row, litFirst, last + 1);
+        const auto* columns = layer.columns.data();
+        const auto* next = layer.columnsNext.data();
+        now = { (int) (std::lower_bound (next, next + count, litFirst) - next),
+                (int) (std::upper_bound (columns, columns + count, litLast) - columns) };
     }
-    resampleRun (layer, row, out, 0, count);
+    if (bufferLit)
+    {
+        const auto before = litColumns.getIntersectionWith ({ 0, count });
+        if (now.isEmpty())
+            std::fill (out + before.getStart(), out + before.getEnd(), uint64_t (0));
+        else
+        {
+            if (before.getStart() < now.getStart())
+                std::fill (out + before.getStart(), out + juce::jmin (now.getStart(), before.getEnd()), uint64_t (0));
+            if (before.getEnd() > now.getEnd())
+                std::fill (out + juce::jmax (now.getEnd(), before.getStart()), out + before.getEnd(), uint64_t (0));
+        }
+    }
+    litColumns = now;
+    if (now.isEmpty())
+        return false;
+    resampleRun (layer, row, spreadPixels.data(), out, now.getStart(), now.getEnd());
     return true;
 }
 
-void HeroCompositor::blendBilinear (const Layer& layer, uint32_t* target, const uint64_t* a, const uint64_t* b, int from,
-                                    int to, uint32_t weight) noexcept
-{
-    if (layer.mostlyLit)
-        blendBilinearRun<false> (target, a, b, from, to, weight);
-    else
-        blendBilinearRun<true> (target, a, b, from, to, weight);
-}
-
 template <bool skipDark>
-void HeroCompositor::blendBilinearRun (uint32_t* target, const uint64_t* a, const uint64_t* b, int from, int to,
-                                       uint32_t weight) noexcept
+void HeroCompositor::blendBilinearRun (uint32_t* target, const uint32_t* under, const uint64_t* a, const uint64_t* b,
+                                       int from, int to, uint32_t weight) noexcept
 {
     int i = from;
 #if VAEL_COMPOSITOR_SSE2
@@ -527,13 +609,25 @@ void HeroCompositor::blendBilinearRun (uint32_t* target, const uint64_t* a, cons
             _mm_adds_epu16 (_mm_adds_epu16 (_mm_mulhi_epu16 (a0, weightA), _mm_mulhi_epu16 (b0, weightB)), rounding), 8);
         const __m128i v1 = _mm_srli_epi16 (
             _mm_adds_epu16 (_mm_adds_epu16 (_mm_mulhi_epu16 (a1, weightA), _mm_mulhi_epu16 (b1, weightB)), rounding), 8);
-        auto* d = reinterpret_cast<__m128i*> (target + i);
-        _mm_storeu_si128 (d, blendOver4 (_mm_loadu_si128 (d), _mm_packus_epi16 (v0, v1)));
+        const __m128i d = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (under + i));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (target + i), blendOver4 (d, v0, v1));
     }
 #endif
     for (; i < to; ++i)
+    {
+        auto pixel = under[i];
         if ((a[i] | b[i]) != 0)
-            blendOver (target[i], blendRows (a[i], b[i], weight));
+            blendOver (pixel, blendRows (a[i], b[i], weight));
+        target[i] = pixel;
+    }
+}
+
+bool HeroCompositor::nearestRowLit (const Layer& layer, int y) noexcept
+{
+    if (y < layer.span.getY() || y >= layer.span.getBottom())
+        return false;
+    const int sourceRow = juce::jlimit (0, layer.height - 1, (int) std::floor (y * layer.stepY + layer.startY));
+    return layer.litChunks == nullptr || layer.litChunks[sourceRow] != 0;
 }
 
 void HeroCompositor::blendNearestRow (const Layer& layer, int y, uint32_t* target) noexcept
@@ -555,33 +649,116 @@ void HeroCompositor::blendNearestRow (const Layer& layer, int y, uint32_t* targe
 }
 
 void HeroCompositor::addSky (const juce::Image& image, juce::Rectangle<float> designArea, const uint64_t* litChunks,
-                             int chunkWidth, bool changed)
+                             int chunkWidth)
 {
     jassert (numLayers == 0); // the bottom of the stack
-    const auto* baseData = base.isValid() ? base.getPixelData() : nullptr;
-    if (skyValid && ! changed && skyBase == baseData)
-        return;
-    skyBase = baseData;
-    skyValid = false;
-    if (baseData == nullptr || base.getWidth() != frame.getWidth() || base.getHeight() != frame.getHeight()
+    if (! base.isValid() || base.getWidth() != frame.getWidth() || base.getHeight() != frame.getHeight()
         || base.getFormat() != juce::Image::ARGB)
         return;
 
     addNearest (image, designArea, litChunks, chunkWidth);
-    const juce::Image::BitmapData baseBits (base, juce::Image::BitmapData::readOnly);
-    const auto width = (size_t) frame.getWidth();
-    for (int y = 0; y < frame.getHeight(); ++y)
+    skyLayers = numLayers;
+    skyPending = true;
+}
+
+void HeroCompositor::blendBilinearRow (Layer& layer, int y, uint32_t* out, const uint32_t* under)
+{
+    const int x0 = layer.span.getX();
+    const int count = layer.span.getWidth();
+    auto* target = out + x0;
+    const int rowWidth = frame.getWidth();
+    // From the row under the layer: what the layer leaves alone is copied, the rest blended from it.
+    int copied = 0; // span columns done
+    auto copyTo = [&] (int to) {
+        if (under != nullptr && to > copied)
+            std::memcpy (target + copied, under + x0 + copied, (size_t) (to - copied) * 4);
+        copied = juce::jmax (copied, to);
+    };
+    auto finish = [&] {
+        if (under == nullptr)
+            return;
+        copyTo (count);
+        std::memcpy (out, under, (size_t) x0 * 4);
+        std::memcpy (out + x0 + count, under + x0 + count, (size_t) (rowWidth - x0 - count) * 4);
+    };
+    auto blendSpan = [&] (const uint64_t* a, const uint64_t* b, int from, int to, uint32_t weight, bool lit) {
+        copyTo (from);
+        const auto* below = under != nullptr ? under + x0 : target;
+        if (lit || layer.mostlyLit || under != nullptr)
+            blendBilinearRun<false> (target, below, a, b, from, to, weight);
+        else
+            blendBilinearRun<true> (target, below, a, b, from, to, weight);
+        copied = to;
+    };
+
+    const int hi = (int) (((y + 0.5) * layer.stepY + layer.startY) * 256.0) - 128;
+    const int maxY = layer.height - 1;
+    const int r0 = juce::jlimit (0, maxY, hi >> 8);
+    const int r1 = juce::jlimit (0, maxY, (hi >> 8) + 1);
+    const auto weight = (uint32_t) (hi & 255);
+    if (layer.rowA != r0 || layer.rowB != r1)
     {
-        auto* out = skyPixels.data() + (size_t) y * width;
-        std::memcpy (out, baseBits.getLinePointer (y), width * 4);
-        if (numLayers > 0 && y >= layers[0].span.getY() && y < layers[0].span.getBottom())
-            blendNearestRow (layers[0], y, out + layers[0].span.getX());
+        if (layer.rowB == r0 && layer.rowB >= 0)
+        {
+            std::swap (layer.rowBufferA, layer.rowBufferB);
+            std::swap (layer.rowLitA, layer.rowLitB);
+            std::swap (layer.bandA, layer.bandB);
+            std::swap (layer.litA, layer.litB);
+            layer.rowA = r0;
+        }
+        else if (layer.rowA != r0)
+        {
+            layer.rowLitA = resampleRow (layer, r0, layer.rowBufferA, layer.rowLitA, layer.bandA, layer.litA);
+            layer.rowA = r0;
+        }
+        if (r1 == r0)
+        {
+            std::memcpy (layer.rowBufferB.data(), layer.rowBufferA.data(), (size_t) count * sizeof (uint64_t));
+            layer.rowLitB = layer.rowLitA;
+            layer.bandB = layer.bandA;
+            layer.litB = layer.litA;
+        }
+        else
+        {
+            layer.rowLitB = resampleRow (layer, r1, layer.rowBufferB, layer.rowLitB, layer.bandB, layer.litB);
+        }
+        layer.rowB = r1;
     }
-    // The layer lives on in the sky.
-    for (int i = 0; i < numLayers; ++i)
-        layers[(size_t) i].image = {};
-    numLayers = 0;
-    skyValid = true;
+    if (! layer.rowLitA && ! layer.rowLitB)
+        return finish();
+    const auto* a = layer.rowBufferA.data();
+    const auto* b = layer.rowBufferB.data();
+    if (layer.bandHeight <= 0 || layer.bandA < 0 || layer.bandB < 0)
+    {
+        // Both rows dark outside their lit columns: only those are blended, without looking for dark pixels.
+        const auto lit = ! layer.rowLitA ? layer.litB : ! layer.rowLitB ? layer.litA : layer.litA.getUnionWith (layer.litB);
+        blendSpan (a, b, lit.getStart(), lit.getEnd(), weight, true);
+        return finish();
+    }
+    // The union of the two bands' runs, each sorted and apart.
+    const auto* runs = layer.runs.data();
+    int p = layer.bandStarts[(size_t) layer.bandA], pEnd = layer.bandStarts[(size_t) layer.bandA + 1];
+    int q = layer.bandStarts[(size_t) layer.bandB], qEnd = layer.bandStarts[(size_t) layer.bandB + 1];
+    if (layer.bandA == layer.bandB)
+        q = qEnd;
+    int from = -1, to = -1;
+    while (p < pEnd || q < qEnd)
+    {
+        const bool takeP = q >= qEnd || (p < pEnd && runs[p].getStart() <= runs[q].getStart());
+        const auto run = takeP ? runs[p++] : runs[q++];
+        if (from >= 0 && run.getStart() <= to)
+        {
+            to = juce::jmax (to, run.getEnd());
+            continue;
+        }
+        if (from >= 0)
+            blendSpan (a, b, from, to, weight, false);
+        from = run.getStart();
+        to = run.getEnd();
+    }
+    if (from >= 0)
+        blendSpan (a, b, from, to, weight, false);
+    finish();
 }
 
 void HeroCompositor::compose()
@@ -592,19 +769,41 @@ void HeroCompositor::compose()
     juce::Image::BitmapData baseBits (hasBase ? base : frame, juce::Image::BitmapData::readOnly);
     if (hasBase)
         source = &baseBits;
+    const bool buildSky = skyPending && source != nullptr;
+    const int firstLayer = skyPending ? skyLayers : 0;
 
-    const auto rowBytes = (size_t) frame.getWidth() * 4;
+    const auto width = (size_t) frame.getWidth();
+    const auto rowBytes = width * 4;
     for (int y = 0; y < frame.getHeight(); ++y)
     {
         auto* out = rowPixels.data();
-        if (skyValid)
-            std::memcpy (out, skyPixels.data() + (size_t) y * (size_t) frame.getWidth(), rowBytes);
-        else if (source != nullptr)
-            std::memcpy (out, source->getLinePointer (y), rowBytes);
+        const uint32_t* under = nullptr;
+        if (source != nullptr)
+            under = reinterpret_cast<const uint32_t*> (source->getLinePointer (y));
+        if (buildSky)
+            for (int l = 0; l < skyLayers; ++l)
+                if (nearestRowLit (layers[(size_t) l], y))
+                {
+                    // Stars in this row: the sky row laid from the base first.
+                    auto* sky = skyRow.data();
+                    if (under != sky)
+                        std::memcpy (sky, under, rowBytes);
+                    blendNearestRow (layers[(size_t) l], y, sky + layers[(size_t) l].span.getX());
+                    under = sky;
+                }
+
+        int l = firstLayer;
+        // A layer lit nearly everywhere at the bottom of the stack is blended from the row under it
+        // rather than over a copy of it.
+        if (under != nullptr && l < numLayers && layers[(size_t) l].kind == Kind::bilinear && layers[(size_t) l].mostlyLit
+            && y >= layers[(size_t) l].span.getY() && y < layers[(size_t) l].span.getBottom())
+            blendBilinearRow (layers[(size_t) l++], y, out, under);
+        else if (under != nullptr)
+            std::memcpy (out, under, rowBytes);
         else
             std::memset (out, 0, rowBytes);
 
-        for (int l = 0; l < numLayers; ++l)
+        for (; l < numLayers; ++l)
         {
             auto& layer = layers[(size_t) l];
             if (y < layer.span.getY() || y >= layer.span.getBottom())
@@ -620,6 +819,20 @@ void HeroCompositor::compose()
                     const int imageRow = y - layer.position.y;
                     const auto* row = reinterpret_cast<const uint32_t*> (layer.pixels + (ptrdiff_t) imageRow * layer.lineStride);
                     const juce::Range<int> spanColumns (x0 - layer.position.x, x0 - layer.position.x + count);
+                    if (layer.bandHeight > 0)
+                    {
+                        // Only the runs of the row's band that may hold light.
+                        const int band = imageRow / layer.bandHeight;
+                        if (band + 1 >= (int) layer.bandStarts.size())
+                            break;
+                        for (int r = layer.bandStarts[(size_t) band]; r < layer.bandStarts[(size_t) band + 1]; ++r)
+                        {
+                            const auto run = layer.runs[(size_t) r].getIntersectionWith (spanColumns);
+                            if (! run.isEmpty())
+                                blendRun (out + run.getStart() + layer.position.x, row + run.getStart(), run.getLength());
+                        }
+                        break;
+                    }
                     if (layer.litRuns == nullptr)
                     {
                         blendRun (target, row + spanColumns.getStart(), count);
@@ -639,76 +852,13 @@ void HeroCompositor::compose()
                     blendNearestRow (layer, y, target);
                     break;
                 case Kind::bilinear:
-                {
-                    const int hi = (int) (((y + 0.5) * layer.stepY + layer.startY) * 256.0) - 128;
-                    const int maxY = layer.height - 1;
-                    const int r0 = juce::jlimit (0, maxY, hi >> 8);
-                    const int r1 = juce::jlimit (0, maxY, (hi >> 8) + 1);
-                    const auto weight = (uint32_t) (hi & 255);
-                    if (layer.rowA != r0 || layer.rowB != r1)
-                    {
-                        if (layer.rowB == r0 && layer.rowB >= 0)
-                        {
-                            std::swap (layer.rowBufferA, layer.rowBufferB);
-                            std::swap (layer.rowLitA, layer.rowLitB);
-                            std::swap (layer.bandA, layer.bandB);
-                            layer.rowA = r0;
-                        }
-                        else if (layer.rowA != r0)
-                        {
-                            layer.rowLitA = resampleRow (layer, r0, layer.rowBufferA, layer.rowLitA, layer.bandA);
-                            layer.rowA = r0;
-                        }
-                        if (r1 == r0)
-                        {
-                            std::memcpy (layer.rowBufferB.data(), layer.rowBufferA.data(), (size_t) count * sizeof (uint64_t));
-                            layer.rowLitB = layer.rowLitA;
-                            layer.bandB = layer.bandA;
-                        }
-                        else
-                        {
-                            layer.rowLitB = resampleRow (layer, r1, layer.rowBufferB, layer.rowLitB, layer.bandB);
-                        }
-                        layer.rowB = r1;
-                    }
-                    if (! layer.rowLitA && ! layer.rowLitB)
-                        break;
-                    const auto* a = layer.rowBufferA.data();
-                    const auto* b = layer.rowBufferB.data();
-                    if (layer.bandHeight <= 0 || layer.bandA < 0 || layer.bandB < 0)
-                    {
-                        blendBilinear (layer, target, a, b, 0, count, weight);
-                        break;
-                    }
-                    // The union of the two bands' runs, each sorted and apart.
-                    const auto* runs = layer.runs.data();
-                    int p = layer.bandStarts[(size_t) layer.bandA], pEnd = layer.bandStarts[(size_t) layer.bandA + 1];
-                    int q = layer.bandStarts[(size_t) layer.bandB], qEnd = layer.bandStarts[(size_t) layer.bandB + 1];
-                    if (layer.bandA == layer.bandB)
-                        q = qEnd;
-                    int from = -1, to = -1;
-                    while (p < pEnd || q < qEnd)
-                    {
-                        const bool takeP = q >= qEnd || (p < pEnd && runs[p].getStart() <= runs[q].getStart());
-                        const auto run = takeP ? runs[p++] : runs[q++];
-                        if (from >= 0 && run.getStart() <= to)
-                        {
-                            to = juce::jmax (to, run.getEnd());
-                            continue;
-                        }
-                        if (from >= 0)
-                            blendBilinear (layer, target, a, b, from, to, weight);
-                        from = run.getStart();
-                        to = run.getEnd();
-                    }
-                    if (from >= 0)
-                        blendBilinear (layer, target, a, b, from, to, weight);
+                    blendBilinearRow (layer, y, out, nullptr);
                     break;
-                }
             }
         }
         storeRow (out, destination.getLinePointer (y), frame.getWidth());
     }
+    skyPending = false;
 }
 
 void HeroCompositor::veil (juce::Rectangle<int> frameArea, juce::Colour colour)

@@ -42,16 +42,15 @@ public:
     void addNearest (const juce::Image& image, juce::Rectangle<float> designArea, const uint64_t* litChunks = nullptr,
                      int chunkWidth = 0);
 
-    /** The bottom layer, sampled as addNearest, when it changes only now and then: composed with the base
-        into a kept sky, which is rebuilt only when changed is set or the base, frame or clip change. Comes
-        straight after begin. */
-    void addSky (const juce::Image& image, juce::Rectangle<float> designArea, const uint64_t* litChunks, int chunkWidth,
-                 bool changed);
+    /** The bottom layer, sampled as addNearest, with litChunks: laid over the base row by row, in the rows
+        where it holds light, before the layers above it. Comes straight after begin. */
+    void addSky (const juce::Image& image, juce::Rectangle<float> designArea, const uint64_t* litChunks, int chunkWidth);
 
     /** An image stretched over a design rectangle, sampled bilinearly (as the framework's medium quality),
         blended only where it meets the drawn area. When lightRegions is given, the image is dark outside
         those rectangles of source pixels, each within one band of bandHeight rows, in band order: only they
-        are resampled and blended. A layer mostly lit is blended without looking for dark pixels first. */
+        are resampled and blended. A layer mostly lit is blended without looking for dark pixels first, and
+        as the first layer over the sky, straight from the sky's rows. */
     void addBilinear (const juce::Image& image, juce::Rectangle<float> designArea, juce::Rectangle<float> drawnArea,
                       const std::vector<juce::Rectangle<int>>* lightRegions = nullptr, int bandHeight = 0,
                       bool mostlyLit = false);
@@ -66,6 +65,10 @@ public:
         dark pixels are stepped over as they come. */
     void addFrameImage (const juce::Image& image, juce::Point<int> framePosition, juce::Rectangle<int> usedArea,
                         const LitRuns* lit = nullptr);
+    /** As addFrameImage, for an image dark outside the given rectangles of its pixels, each within one band
+        of bandHeight rows, in band order: only they are blended. */
+    void addFrameImage (const juce::Image& image, juce::Point<int> framePosition, juce::Rectangle<int> usedArea,
+                        const std::vector<juce::Rectangle<int>>& lightRegions, int bandHeight);
 
     /** Blends every layer over the base, one row of the frame at a time. */
     void compose();
@@ -124,6 +127,7 @@ private:
         // bilinear: two source rows resampled across the span, and which rows they hold
         int rowA = -1, rowB = -1;
         bool rowLitA = false, rowLitB = false;
+        juce::Range<int> litA, litB; // span columns outside which each row buffer is dark
         bool mostlyLit = false;
         const uint64_t* litChunks = nullptr;
         std::array<int, 65> chunkStarts {};
@@ -135,27 +139,38 @@ private:
         std::vector<juce::Range<int>> runs;
         std::vector<int32_t> columns; // per span column: source column (nearest) or two columns and a weight
         std::vector<int32_t> columnsNext;
-        std::vector<uint64_t> weights; // the weight of the next column, in four 16-bit lanes
+        std::vector<int32_t> spreadColumns; // per span column: its left neighbour in the spread source row
+        std::vector<uint64_t> pairWeights; // per span column: its two neighbours' weights, each in four 16-bit lanes
     };
 
     Layer* nextLayer (Kind kind, const juce::Image& image);
+    // Per band of bandHeight source rows, the runs of columns (as toColumns gives them) to work on.
+    template <typename ToColumns>
+    static void setLightBands (Layer& layer, const std::vector<juce::Rectangle<int>>& lightRegions, int bandHeight,
+                               ToColumns&& toColumns);
     void addSampled (Kind kind, const juce::Image& image, juce::Rectangle<float> designArea,
                      juce::Rectangle<float> drawnArea);
     void prepareSampled (Layer& layer, juce::Rectangle<float> designArea, bool bilinear);
-    bool resampleRow (Layer& layer, int sourceRow, std::vector<uint64_t>& buffer, bool bufferLit, int& bufferBand) const;
+    bool resampleRow (Layer& layer, int sourceRow, std::vector<uint64_t>& buffer, bool bufferLit, int& bufferBand,
+                      juce::Range<int>& litColumns);
     static void blendNearestRow (const Layer& layer, int y, uint32_t* target) noexcept;
-    static void resampleRun (const Layer& layer, const uint32_t* row, uint64_t* out, int from, int to) noexcept;
+    static bool nearestRowLit (const Layer& layer, int y) noexcept;
+    // Samples a source row across span columns from..to; spreadRow is room for the row in 16-bit lanes.
+    static void resampleRun (const Layer& layer, const uint32_t* row, uint64_t* spreadRow, uint64_t* out, int from,
+                             int to) noexcept;
+    // The layer sampled over the pixels under it (under may be target itself), into target.
     template <bool skipDark>
-    static void blendBilinearRun (uint32_t* target, const uint64_t* a, const uint64_t* b, int from, int to,
-                                  uint32_t weight) noexcept;
-    static void blendBilinear (const Layer& layer, uint32_t* target, const uint64_t* a, const uint64_t* b, int from,
-                               int to, uint32_t weight) noexcept;
+    static void blendBilinearRun (uint32_t* target, const uint32_t* under, const uint64_t* a, const uint64_t* b, int from,
+                                  int to, uint32_t weight) noexcept;
+    // One frame row of a bilinear layer, over out in place, or from under (a whole row) into out.
+    void blendBilinearRow (Layer& layer, int y, uint32_t* out, const uint32_t* under);
 
     juce::Image frame;
+    std::vector<uint64_t> spreadPixels; // a source row in 16-bit lanes, with its edge pixels repeated
     std::vector<uint32_t> rowPixels; // one row, composed with alpha before it goes into the frame
-    std::vector<uint32_t> skyPixels; // the base with the bottom layer over it, for the whole frame
-    const juce::ImagePixelData* skyBase = nullptr; // the base the sky was made from
-    bool skyValid = false;
+    std::vector<uint32_t> skyRow; // one row of the base with the bottom layer over it
+    bool skyPending = false; // the first skyLayers layers are the sky's
+    int skyLayers = 0;
     std::unique_ptr<juce::Graphics> graphics;
     float scale = 1.0f;
     juce::Point<float> offset;

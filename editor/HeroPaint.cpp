@@ -2,6 +2,8 @@
 // status texts, meters, bottom row and the bypass veil, composed in one pass at device resolution.
 #include "Hero.h"
 
+#include "DevicePixelCache.h"
+
 #include "Drawing.h"
 #include "HeroPaintHelpers.h"
 #include "family/Fonts.h"
@@ -623,7 +625,7 @@ void Hero::paintOverlay (juce::Graphics& g, HeroCompositor* direct)
     {
         blendCachedOverlay (*direct, overlays.ringCircle, { kCentreX - 203.0f, kCentreY - 203.0f, 406.0f, 406.0f }, {},
                             [centre] (juce::Graphics& overlay) { paintRingCircle (overlay, centre); });
-        paintNoteRing (g, centre, false);
+        paintNoteRing (g, centre, false, direct);
     }
     paintFreezeWave (g, direct);
     if (direct == nullptr)
@@ -684,15 +686,7 @@ void Hero::paintLayered (juce::Graphics& g)
 
 juce::Point<float> Hero::deviceOrigin (float deviceScale) const
 {
-    // The device position of our origin follows from the transforms above us: the top level paints
-    // at the device's scale, every transform between it and us shares in that scale.
-    auto* top = getTopLevelComponent();
-    const auto p0 = top->getLocalPoint (this, juce::Point<float>());
-    const auto p1 = top->getLocalPoint (this, juce::Point<float> (100.0f, 0.0f));
-    const float inherited = (p1.x - p0.x) / 100.0f;
-    if (inherited <= 0.0f)
-        return {};
-    return p0 * (deviceScale / inherited);
+    return deviceOriginOf (*this, deviceScale);
 }
 
 void Hero::rebuildCompositorCaches (float frameScale, juce::Point<float> offset, int renderScale)
@@ -915,10 +909,7 @@ void Hero::paintComposited (juce::Graphics& g)
     const double afterLayers = millisecondsNow();
 
     compositor.begin (caches.base, sceneClip().toFloat());
-    // The sky is redrawn on every second paint only (a redraw leaves starsRedraw clear): the base with the
-    // stars over it is kept in between.
-    compositor.addSky (stars ? starImage : juce::Image(), getLocalBounds().toFloat(), starChunks.data(), starChunkWidth,
-                       ! stars || ! starsRedraw);
+    compositor.addSky (stars ? starImage : juce::Image(), getLocalBounds().toFloat(), starChunks.data(), starChunkWidth);
     auto addGrid = [&compositor, this] (size_t index) {
         const auto part = simulation.grids[index].dirtyImage();
         if (part.isEmpty())
@@ -938,9 +929,12 @@ void Hero::paintComposited (juce::Graphics& g)
                                 GlowGrid::kTileHeight, index == (size_t) VaelSimulation::haloGrid);
     };
     auto addFrameGrid = [&compositor, this] (size_t index) {
-        const auto part = simulation.grids[index].dirtyImage();
+        // Cleared every frame, so dark outside the tiles the last resolve rewrote.
+        const auto& grid = simulation.grids[index];
+        const auto part = grid.dirtyImage();
         if (! part.isEmpty())
-            compositor.addFrameImage (part.image, simulation.framePosition ((int) index), part.cells);
+            compositor.addFrameImage (part.image, simulation.framePosition ((int) index), part.cells, grid.changedRegions(),
+                                      GlowGrid::kTileHeight);
     };
     auto addMoons = [&compositor, this] (bool front) {
         for (size_t i = 0; i < caches.moons.size(); ++i)

@@ -1,6 +1,8 @@
 // The scene around the vael: the starfield bitmap, the moons, the note ring and the moon tooltip.
 #include "Hero.h"
 
+#include "CoverageMask.h"
+
 #include "Drawing.h"
 #include "HeroPaintHelpers.h"
 #include "family/Fonts.h"
@@ -301,7 +303,7 @@ void Hero::paintRingCircle (juce::Graphics& g, juce::Point<float> c)
     g.drawEllipse (c.x - 201.0f, c.y - 201.0f, 402.0f, 402.0f, 1.0f);
 }
 
-void Hero::paintNoteRing (juce::Graphics& g, juce::Point<float> c, bool withCircle) const
+void Hero::paintNoteRing (juce::Graphics& g, juce::Point<float> c, bool withCircle, HeroCompositor* direct) const
 {
     if (withCircle)
         paintRingCircle (g, c);
@@ -342,6 +344,22 @@ void Hero::paintNoteRing (juce::Graphics& g, juce::Point<float> c, bool withCirc
 
     const bool labelsOnly = pedal || keyState.chords;
 
+    // With the frame at hand, the cells' fixed shapes come from masks scanned once; only their colours
+    // are new each paint.
+    auto* frame = direct != nullptr && c == juce::Point<float> (kCentreX, kCentreY) ? &direct->getFrame() : nullptr;
+    const auto fillShape = [&] (CoverageMask& mask, juce::Rectangle<float> area, float key, juce::Colour colour, auto&& draw)
+    {
+        if (frame == nullptr)
+        {
+            g.setColour (colour);
+            draw (g);
+            return;
+        }
+        if (! mask.holds (direct->getScale(), direct->getOffset(), key))
+            mask.make (area, direct->getScale(), direct->getOffset(), key, draw);
+        mask.fill (*frame, colour);
+    };
+
     for (int k = 0; k < 12; ++k)
     {
         const float theta = kTwoPi * (float) k / 12.0f;
@@ -351,8 +369,12 @@ void Hero::paintNoteRing (juce::Graphics& g, juce::Point<float> c, bool withCirc
         const bool isInScale = ((inScale >> k) & 1) != 0;
         const auto pc = pitchClassColour ((k - r + 12) % 12);
 
-        g.setColour ((isLit ? Colours::ringTickLit : Colours::ringTick).interpolatedWith (pc, item));
-        g.drawLine (c.x + 194.0f * sn, c.y - 194.0f * cs, c.x + 201.0f * sn, c.y - 201.0f * cs, item > 0.05f ? 1.4f : 1.0f);
+        auto& masks = ringMasks[(size_t) k];
+        const juce::Line<float> tick (c.x + 194.0f * sn, c.y - 194.0f * cs, c.x + 201.0f * sn, c.y - 201.0f * cs);
+        const float tickWidth = item > 0.05f ? 1.4f : 1.0f;
+        fillShape (masks.ticks[item > 0.05f ? 1 : 0], juce::Rectangle<float> (tick.getStart(), tick.getEnd()).expanded (2.0f),
+                   tickWidth, (isLit ? Colours::ringTickLit : Colours::ringTick).interpolatedWith (pc, item),
+                   [tick, tickWidth] (juce::Graphics& target) { target.drawLine (tick, tickWidth); });
 
         const juce::Point<float> centre (c.x + kNoteCellRadius * sn, c.y - kNoteCellRadius * cs);
         juce::Colour labelColour;
@@ -373,9 +395,10 @@ void Hero::paintNoteRing (juce::Graphics& g, juce::Point<float> c, bool withCirc
                                          .interpolatedWith (Colours::white.withAlpha ((juce::uint8) 0x73), hv);
                 if (outline.getFloatAlpha() > 0.005f)
                 {
-                    g.setColour (outline);
-                    g.fillPath (texts.dashedCells[(size_t) k],
-                                juce::AffineTransform::translation (c - juce::Point<float> (kCentreX, kCentreY)));
+                    const auto place = juce::AffineTransform::translation (c - juce::Point<float> (kCentreX, kCentreY));
+                    const auto& dashed = texts.dashedCells[(size_t) k];
+                    fillShape (masks.dashed, dashed.getBoundsTransformed (place).expanded (1.0f), 0.0f, outline,
+                               [&dashed, place] (juce::Graphics& target) { target.fillPath (dashed, place); });
                 }
                 labelColour = (isInScale ? Colours::ringLabel : Colours::ringLabelOutside).interpolatedWith (Colours::ringLabelHover, hv);
             }
@@ -388,9 +411,9 @@ void Hero::paintNoteRing (juce::Graphics& g, juce::Point<float> c, bool withCirc
                     g.fillEllipse (centre.x - 18.0f, centre.y - 18.0f, 36.0f, 36.0f);
                 }
                 const float v = 0.7f * rh + 0.3f;
-                g.setColour (withAlphaOf (pc, (0.08f * hv + 0.2f + 0.15f * item) * v));
-                g.fillEllipse (centre.x - 9.0f, centre.y - 9.0f, 18.0f, 18.0f);
-                g.setColour (withAlphaOf (pc, (0.25f * juce::jmax (item, hv) + 0.75f) * v));
+                const juce::Rectangle<float> disc (centre.x - 9.0f, centre.y - 9.0f, 18.0f, 18.0f);
+                fillShape (masks.disc, disc.expanded (1.0f), 0.0f, withAlphaOf (pc, (0.08f * hv + 0.2f + 0.15f * item) * v),
+                           [disc] (juce::Graphics& target) { target.fillEllipse (disc); });
                 // The outline's path is kept while its width stays.
                 const float width = 0.3f * hv + 1.2f;
                 auto& outline = texts.litCells[(size_t) k];
@@ -405,7 +428,10 @@ void Hero::paintNoteRing (juce::Graphics& g, juce::Point<float> c, bool withCirc
                     outline.setUsingNonZeroWinding (false);
                     texts.litCellWidths[(size_t) k] = width;
                 }
-                g.fillPath (outline, juce::AffineTransform::translation (c - juce::Point<float> (kCentreX, kCentreY)));
+                const auto place = juce::AffineTransform::translation (c - juce::Point<float> (kCentreX, kCentreY));
+                fillShape (masks.outline, outline.getBoundsTransformed (place).expanded (1.0f), width,
+                           withAlphaOf (pc, (0.25f * juce::jmax (item, hv) + 0.75f) * v),
+                           [&outline, place] (juce::Graphics& target) { target.fillPath (outline, place); });
                 labelColour = Colours::ringLabelPicked
                                   .interpolatedWith (Colours::ringLabelPickedBright, rh)
                                   .interpolatedWith (Colours::white, juce::jmax (item, hv));

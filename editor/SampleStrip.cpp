@@ -1,6 +1,7 @@
 // The strip for the user's own sound: its header, the waveform with marker, voices and spread, and four pills.
 #include "SampleStrip.h"
 
+#include "DevicePixelCache.h"
 #include "Drawing.h"
 #include "family/Compat.h"
 #include "family/Fonts.h"
@@ -88,6 +89,7 @@ SampleStrip::SampleStrip (VaelProcessor& p)
     for (auto* child : std::initializer_list<juce::Component*> { wave.get(), recPill.get(), glidePill.get(),
                                                                 grainsPill.get(), clearPill.get() })
         addAndMakeVisible (child);
+    setCachedComponentImage (new DevicePixelCache (*this));
 
     playheadPosition.fill (-1.0f);
     update (nullptr);
@@ -112,7 +114,21 @@ void SampleStrip::update (const UiSnapshot* snapshot)
             playheadPosition[i] = snapshot->samplePosition[i];
             playheadLevel[i] = snapshot->sampleEnvelope[i];
         }
-    repaint();
+
+    const Look look { overview.version, recording, glide.isOn(), isGrainsOpen != nullptr && isGrainsOpen(), recordedSeconds,
+                      positionValue, swirlValue, playheadPosition, playheadLevel };
+    if (! (look == shownLook))
+    {
+        shownLook = look;
+        repaint();
+    }
+}
+
+bool SampleStrip::Look::operator== (const Look& other) const noexcept
+{
+    return version == other.version && recording == other.recording && glideOn == other.glideOn
+           && grainsOpen == other.grainsOpen && recordedSeconds == other.recordedSeconds && position == other.position
+           && swirl == other.swirl && playheadPosition == other.playheadPosition && playheadLevel == other.playheadLevel;
 }
 
 void SampleStrip::recClicked()

@@ -66,6 +66,18 @@ private:
 
     std::atomic<float>* swirlParameter = nullptr;
 
+    // What the strip and its children show, so that a frame repaints them only when it moved: they are
+    // kept as a picture between changes.
+    struct Look
+    {
+        int32_t version = -1;
+        bool recording = false, glideOn = false, grainsOpen = false;
+        float recordedSeconds = 0.0f, position = 0.0f, swirl = 0.0f;
+        std::array<float, kVoices> playheadPosition {}, playheadLevel {};
+        bool operator== (const Look& other) const noexcept;
+    };
+    Look shownLook;
+
     void clearClicked();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleStrip)

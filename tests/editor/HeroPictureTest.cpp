@@ -100,8 +100,8 @@ TEST (HeroCompositor, LayersMatchTheFrameworksOwnDrawing)
 
 TEST (HeroCompositor, KeptSkyFollowsTheStarsAndTheBase)
 {
-    // The base with the stars over it is kept between the paints that redraw the stars: against a sky
-    // composed afresh each paint, with a glow over it.
+    // One compositor over paints that redraw the stars every other time and change the base once: against
+    // a compositor made afresh for each paint, with a glow over the sky.
     const float scale = 1.6f;
     const juce::Point<float> offset (0.4f, 0.2f);
     const juce::Rectangle<float> clip (4.0f, 4.0f, 180.0f, 120.0f), starsArea (0.0f, 0.0f, 190.0f, 130.0f);
@@ -140,7 +140,7 @@ TEST (HeroCompositor, KeptSkyFollowsTheStarsAndTheBase)
         for (auto* compositor : { &kept, &fresh })
         {
             compositor->begin (base, clip);
-            compositor->addSky (stars, starsArea, chunks.data(), chunkWidth, redraw);
+            compositor->addSky (stars, starsArea, chunks.data(), chunkWidth);
             compositor->addBilinear (glow, { 10.0f, 10.0f, 150.0f, 100.0f }, { 10.0f, 10.0f, 150.0f, 100.0f });
             compositor->compose();
         }

@@ -5,6 +5,7 @@
 #include "Artifacts.h"
 #include "ComponentEvents.h"
 #include "GestureCounter.h"
+#include "HeroTest.h"
 #include "ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -351,3 +352,79 @@ TEST_F (SampleStripTest, PicturesWithASoundWhileRecordingAndEmpty)
     EXPECT_TRUE (strip.isRecording());
 }
 } // namespace
+
+namespace
+{
+// How far two pictures of one size lie apart: the largest channel difference, and how many pixels
+// differ by more than 2.
+struct Difference
+{
+    int largest = 0, pixelsAboveTwo = 0;
+};
+
+Difference differenceOf (const juce::Image& a, const juce::Image& b)
+{
+    Difference d;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const auto here = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                          std::abs (p.getBlue() - q.getBlue()));
+            d.largest = juce::jmax (d.largest, here);
+            d.pixelsAboveTwo += here > 2 ? 1 : 0;
+        }
+    return d;
+}
+} // namespace
+
+TEST_F (SampleStripTest, TheKeptPictureLooksAsIfDrawnStraightAndFollowsWhatChanges)
+{
+    // Painted through its parent, the strip lays down a picture kept between changes. A second strip on
+    // the same processor, without that picture, draws itself straight: the two must agree at every zoom,
+    // and keep agreeing as the first one's picture is changed (a take recording, then kept; a pill
+    // repainting itself; a sound).
+    for (const float zoom : { 0.9f, 1.0f, 1.6f })
+    {
+        SCOPED_TRACE (zoom);
+        SampleStrip straightStrip (*processor);
+        straightStrip.setSize (290, 100);
+        straightStrip.isGrainsOpen = [] { return false; };
+        straightStrip.setCachedComponentImage (nullptr);
+        hero_testing::ScaledHost host (strip, zoom), straightHost (straightStrip, zoom);
+        // On a dark ground, as the view lies under the strip.
+        const auto pictureOf = [] (juce::Component& c)
+        {
+            juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+            juce::Graphics g (image);
+            g.fillAll (juce::Colour (0xff10131a));
+            c.paintEntireComponent (g, true);
+            return image;
+        };
+        const auto compare = [&] (const char* step)
+        {
+            strip.update (nullptr);
+            straightStrip.update (nullptr);
+            const auto kept = pictureOf (host);
+            const auto straight = pictureOf (straightHost);
+            // Blending a picture with alpha rounds apart from blending each shape by itself on a few edge
+            // pixels, by a few levels; a picture left behind by a change differs by far more.
+            const auto d = differenceOf (kept, straight);
+            EXPECT_LE (d.largest, 24) << step;
+            EXPECT_LE (d.pixelsAboveTwo, juce::roundToInt (0.002f * 290.0f * 100.0f * zoom * zoom)) << step;
+            // Nothing changed: the same picture again.
+            EXPECT_EQ (differenceOf (kept, pictureOf (host)).largest, 0) << step;
+        };
+        compare ("empty");
+        click (strip.getRecPill());
+        playInput (30);
+        compare ("recording");
+        click (strip.getRecPill());
+        for (auto* pill : { &strip.getRecPill(), &straightStrip.getRecPill() })
+            pill->mouseEnter (mouseEventAt (*pill, { 5.0f, 5.0f }));
+        compare ("a pill repainted");
+        loadTone (1.5f, 57.4f, "Tone");
+        compare ("sound");
+        processor->clearSample();
+    }
+}
