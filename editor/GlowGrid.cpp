@@ -37,6 +37,19 @@ inline int ceilToInt (float x) noexcept
     return i + ((float) i < x ? 1 : 0);
 }
 
+// Narrows first .. last to the cells of a row that a disc covers: cx its centre's column, dy the row's
+// distance from it, hh its radius squared (cell centres at + 0.5). False when none is left.
+inline bool discRowSpan (float cx, float dy, float hh, int& first, int& last) noexcept
+{
+    const auto rest = hh - dy * dy;
+    if (rest <= 0.0f)
+        return false;
+    const auto halfWidth = std::sqrt (rest);
+    first = std::max (first, ceilToInt (cx - halfWidth - 0.5f));
+    last = std::min (last, floorToInt (cx + halfWidth - 0.5f));
+    return first <= last;
+}
+
 // The dither hash: cell (column, row) gets (column x kHashColumn + row x kHashRow) mod 2^32, top byte.
 constexpr uint32_t kHashColumn = 500282233u, kHashRow = 1387841383u;
 constexpr float kDitherScale = 1.2f / 255.0f, kDitherOffset = 0.6f;
@@ -50,6 +63,12 @@ struct DiscLanes
 {
     __m128 inverseH, hh, r, g, b;
 };
+
+// A disc's lanes from its five values: 1 / its radius in cells, its radius squared and its colour.
+inline DiscLanes discLanes (const float* k) noexcept
+{
+    return { _mm_set1_ps (k[0]), _mm_set1_ps (k[1]), _mm_set1_ps (k[2]), _mm_set1_ps (k[3]), _mm_set1_ps (k[4]) };
+}
 
 // The first n lanes of a group of four, for the last group of a row.
 inline __m128 firstLanes (int n) noexcept
@@ -303,8 +322,6 @@ bool GlowGrid::configure (juce::Rectangle<float> newArea, float newScale, int ne
     ++version;
 
     const auto cells = (size_t) width * (size_t) height;
-    for (auto& plane : planes)
-        plane.assign (cells, 0.0f);
 
     mask.clear();
     if (maskMode == insideDisc)
@@ -340,6 +357,7 @@ bool GlowGrid::configure (juce::Rectangle<float> newArea, float newScale, int ne
     tileChanged.assign ((size_t) (tilesAcross * tilesDown), 0);
     regions.clear();
     regions.reserve ((size_t) (tilesAcross * tilesDown));
+    allocateLight();
     drawn = {};
     drawnBefore = {};
     changed = {};
@@ -349,6 +367,46 @@ bool GlowGrid::configure (juce::Rectangle<float> newArea, float newScale, int ne
     coarseFirstRow = kNoSpanMin;
     coarseLastRow = kNoSpanMax;
     return true;
+}
+
+void GlowGrid::drawByTiles (bool byTiles, bool wholeRows)
+{
+    wholeRows = wholeRows && byTiles;
+    if (byTiles == tiled && wholeRows == tileRows)
+        return;
+    // The trail grid's fading needs its light kept from frame to frame.
+    jassert (! byTiles || persistence <= 0.0f);
+    tiled = byTiles;
+    tileRows = wholeRows;
+    if (width > 0)
+        allocateLight();
+}
+
+void GlowGrid::allocateLight()
+{
+    const auto cells = tiled ? (size_t) 0 : (size_t) width * (size_t) height;
+    for (auto& plane : planes)
+    {
+        plane.assign (cells, 0.0f);
+        plane.shrink_to_fit();
+    }
+    tileSplats.clear();
+    if (tiled)
+    {
+        // Room for a busy frame's splats; a busier one grows the list once.
+        tileSplats.reserve (2048);
+        // Whole groups of four may run past a tile's last cell.
+        tileWidth = tileRows ? tilesAcross * kTileWidth : kTileWidth;
+        tileStride = tileWidth + 4;
+        tilePlane = tileStride * kTileHeight;
+        lightTilesAcross = (width + tileWidth - 1) / tileWidth;
+        tileLight.assign ((size_t) (3 * tilePlane), 0.0f);
+        tileCount.assign ((size_t) (lightTilesAcross * tilesDown), 0);
+        tileStart.assign ((size_t) (lightTilesAcross * tilesDown + 1), 0);
+        stretchBandStart.assign ((size_t) (tilesDown + 1), 0);
+        tileSplatOrder.reserve (4096);
+        stretchRuns.reserve ((size_t) height * 2);
+    }
 }
 
 void GlowGrid::addToDrawn (const Bounds& cells) noexcept
@@ -383,6 +441,15 @@ forcedinline void GlowGrid::markSpan (int row, int first, int last) noexcept
         lo[tile] = std::min (lo[tile], std::max (first, tile * kTileWidth));
         hi[tile] = std::max (hi[tile], std::min (last, tile * kTileWidth + kTileWidth - 1));
     }
+}
+
+forcedinline void GlowGrid::markSpan (int row, int first, int last, Bounds& bounds) noexcept
+{
+    markSpan (row, first, last);
+    bounds.x0 = std::min (bounds.x0, first);
+    bounds.x1 = std::max (bounds.x1, last);
+    bounds.y0 = std::min (bounds.y0, row);
+    bounds.y1 = std::max (bounds.y1, row);
 }
 
 void GlowGrid::splat (float x, float y, float radius, GlowColour colour, float intensity) noexcept
@@ -434,83 +501,71 @@ void GlowGrid::addDiscs (float x, float y, const SplatDisc* discs, int count) no
 
     DiscLanes lanes[2];
     float scalar[10];
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < std::min (count, 2); ++i)
     {
         const auto k = discs[i].intensity / 255.0f;
         const auto inverseH = 1.0f / discs[i].cells;
         // A hair inside the radius, so that rounding never puts light on a cell the radius only touches.
         const auto hh = discs[i].cells * discs[i].cells * 0.99999f;
         const auto& c = discs[i].colour;
-        lanes[i] = { _mm_set1_ps (inverseH), _mm_set1_ps (hh), _mm_set1_ps (c.r * k), _mm_set1_ps (c.g * k),
-                     _mm_set1_ps (c.b * k) };
         const float values[5] = { inverseH, hh, c.r * k, c.g * k, c.b * k };
         std::copy (values, values + 5, scalar + i * 5);
+        if (! tiled)
+            lanes[i] = discLanes (values);
     }
+
+    // A small splat runs over its whole square: a few cells a row, where working out each row's span
+    // would cost more than the cells it saves.
+    const auto small = lastColumn - firstColumn < kSmallSplatColumns;
 
     auto* const red = planes[0].data();
     auto* const green = planes[1].data();
     auto* const blue = planes[2].data();
     const auto* const weights = mask.empty() ? nullptr : mask.data();
-    // A small splat runs over its whole square: a few cells a row, where working out each row's span
-    // would cost more than the cells it saves.
-    const auto small = lastColumn - firstColumn < kSmallSplatColumns;
 
-    const auto rows = [&] (auto discsTag, auto maskedTag, auto smallTag)
+    // Marks each row's cells as drawn and, unless the grid is drawn by tiles, adds their light.
+    const auto rows = [&] (auto discsTag, auto maskedTag, auto smallTag, auto addTag)
     {
         constexpr int numDiscs = decltype (discsTag)::value;
         constexpr bool masked = decltype (maskedTag)::value, bounded = decltype (smallTag)::value;
-        if constexpr (bounded)
+        const auto hh = h * h;
+        Bounds drawnHere;
+        for (int row = firstRow; row <= lastRow; ++row)
         {
-            const auto columns = lastColumn - firstColumn + 1;
-            const auto dx0 = (float) firstColumn + 0.5f - cx;
-            for (int row = firstRow; row <= lastRow; ++row)
+            const auto dy = (float) row + 0.5f - cy;
+            auto first = firstColumn, last = lastColumn;
+            if (! bounded && ! discRowSpan (cx, dy, hh, first, last))
+                continue;
+            markSpan (row, first, last, drawnHere);
+            if constexpr (decltype (addTag)::value)
             {
-                const auto dy = (float) row + 0.5f - cy;
-                markSpan (row, firstColumn, lastColumn);
-                const auto offset = (size_t) (row * width + firstColumn);
-                addRow<numDiscs, masked, true> (red + offset, green + offset, blue + offset,
-                                                masked ? weights + offset : nullptr, columns, width - firstColumn, dx0,
-                                                dy * dy, lanes, scalar);
-            }
-            addToDrawn ({ firstColumn, firstRow, lastColumn, lastRow });
-        }
-        else
-        {
-            const auto hh = h * h;
-            Bounds drawnHere;
-            for (int row = firstRow; row <= lastRow; ++row)
-            {
-                const auto dy = (float) row + 0.5f - cy;
-                const auto rest = hh - dy * dy;
-                if (rest <= 0.0f)
-                    continue;
-                const auto halfWidth = std::sqrt (rest);
-                const auto first = std::max (0, ceilToInt (cx - halfWidth - 0.5f));
-                const auto last = std::min (width - 1, floorToInt (cx + halfWidth - 0.5f));
-                if (first > last)
-                    continue;
-
-                markSpan (row, first, last);
                 const auto offset = (size_t) (row * width + first);
-                addRow<numDiscs, masked, false> (red + offset, green + offset, blue + offset,
-                                                 masked ? weights + offset : nullptr, last - first + 1, width - first,
-                                                 (float) first + 0.5f - cx, dy * dy, lanes, scalar);
-                drawnHere.x0 = std::min (drawnHere.x0, first);
-                drawnHere.x1 = std::max (drawnHere.x1, last);
-                drawnHere.y0 = std::min (drawnHere.y0, row);
-                drawnHere.y1 = row;
+                addRow<numDiscs, masked, bounded> (red + offset, green + offset, blue + offset,
+                                                   masked ? weights + offset : nullptr, last - first + 1, width - first,
+                                                   (float) first + 0.5f - cx, dy * dy, lanes, scalar);
             }
-            addToDrawn (drawnHere);
         }
+        addToDrawn (drawnHere);
     };
+    using yes = std::true_type;
+    using no = std::false_type;
+    if (tiled)
+    {
+        // The cells it will light count as drawn now; the light comes at resolve.
+        small ? rows (std::integral_constant<int, 1> {}, no {}, yes {}, no {})
+              : rows (std::integral_constant<int, 1> {}, no {}, no {}, no {});
+        TileSplat record { cx, cy, h, firstRow, lastRow, firstColumn, lastColumn, count, small, {} };
+        std::copy (scalar, scalar + 5 * count, record.disc);
+        recordSplat (record);
+        return;
+    }
+
     const auto withDiscs = [&] (auto discsTag)
     {
-        using yes = std::true_type;
-        using no = std::false_type;
         if (weights != nullptr)
-            small ? rows (discsTag, yes {}, yes {}) : rows (discsTag, yes {}, no {});
+            small ? rows (discsTag, yes {}, yes {}, yes {}) : rows (discsTag, yes {}, no {}, yes {});
         else
-            small ? rows (discsTag, no {}, yes {}) : rows (discsTag, no {}, no {});
+            small ? rows (discsTag, no {}, yes {}, yes {}) : rows (discsTag, no {}, no {}, yes {});
     };
     if (count == 2)
         withDiscs (std::integral_constant<int, 2> {});
@@ -541,9 +596,8 @@ void GlowGrid::addCoarseDisc (float cx, float cy, const SplatDisc& disc) noexcep
     const auto lastRow = std::min (coarseRows - 2, floorToInt (ccy + h));
     const auto k = disc.intensity / 255.0f;
     const auto inverseH = 1.0f / h;
-    const DiscLanes lanes[1] = { { _mm_set1_ps (inverseH), _mm_set1_ps (h * h), _mm_set1_ps (disc.colour.r * k),
-                                   _mm_set1_ps (disc.colour.g * k), _mm_set1_ps (disc.colour.b * k) } };
     const float scalar[5] = { inverseH, h * h, disc.colour.r * k, disc.colour.g * k, disc.colour.b * k };
+    const DiscLanes lanes[1] = { discLanes (scalar) };
     const auto hh = h * h;
     for (int row = firstRow; row <= lastRow; ++row)
     {
@@ -573,77 +627,77 @@ void GlowGrid::addCoarseDisc (float cx, float cy, const SplatDisc& disc) noexcep
     }
 }
 
-void GlowGrid::stretchCoarse() noexcept
+void GlowGrid::blendCoarseRows (size_t baseRow, size_t partnerRow, int from, int to) noexcept
+{
+    const auto near = _mm_set1_ps (0.75f), far = _mm_set1_ps (0.25f);
+    for (int channel = 0; channel < 3; ++channel)
+    {
+        const auto* nearRow = coarse[(size_t) channel].data() + baseRow;
+        const auto* farRow = coarse[(size_t) channel].data() + partnerRow;
+        auto* blended = coarseRow.data() + channel * coarseStride;
+        for (int i = from; i <= to; i += 4)
+            _mm_storeu_ps (blended + i, _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (nearRow + i), near),
+                                                    _mm_mul_ps (_mm_loadu_ps (farRow + i), far)));
+    }
+}
+
+void GlowGrid::stretchCells (float* const* out, const float* weights, int x0, int first, int last, int limit) noexcept
+{
+    // Cell 2 i takes 3/4 of coarse column i and 1/4 of i - 1, cell 2 i + 1 of i + 1. Eight cells at a time
+    // from an even cell while the group ends by limit; the cells of a group outside the light get 0.
+    const auto near = _mm_set1_ps (0.75f), far = _mm_set1_ps (0.25f), one = _mm_set1_ps (1.0f);
+    int x = first & ~1;
+    for (; x + 8 <= limit && x <= last; x += 8)
+    {
+        const auto i = x / 2 + kCoarsePad;
+        const auto local = (size_t) (x - x0);
+        const auto m0 = weights != nullptr ? _mm_loadu_ps (weights + local) : one;
+        const auto m1 = weights != nullptr ? _mm_loadu_ps (weights + local + 4) : one;
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            const auto* v = coarseRow.data() + channel * coarseStride + i;
+            const auto centre = _mm_mul_ps (_mm_loadu_ps (v), near);
+            const auto even = _mm_add_ps (centre, _mm_mul_ps (_mm_loadu_ps (v - 1), far));
+            const auto odd = _mm_add_ps (centre, _mm_mul_ps (_mm_loadu_ps (v + 1), far));
+            auto lo = _mm_unpacklo_ps (even, odd), hi = _mm_unpackhi_ps (even, odd);
+            if (weights != nullptr)
+            {
+                lo = _mm_mul_ps (lo, m0);
+                hi = _mm_mul_ps (hi, m1);
+            }
+            auto* cells = out[channel] + local;
+            _mm_storeu_ps (cells, _mm_add_ps (_mm_loadu_ps (cells), lo));
+            _mm_storeu_ps (cells + 4, _mm_add_ps (_mm_loadu_ps (cells + 4), hi));
+        }
+    }
+    for (; x <= last; ++x)
+    {
+        const auto i = x / 2 + kCoarsePad, partnerColumn = (x & 1) != 0 ? i + 1 : i - 1;
+        const auto local = (size_t) (x - x0);
+        const auto m = weights != nullptr ? weights[local] : 1.0f;
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            const auto* v = coarseRow.data() + channel * coarseStride;
+            out[channel][local] += m * (0.75f * v[i] + 0.25f * v[partnerColumn]);
+        }
+    }
+}
+
+template <typename Run>
+void GlowGrid::forEachCoarseRun (Run&& run) noexcept
 {
     // Cell row y lies a quarter of a coarse row from coarse row y / 2 (rounded down), toward its partner,
     // the row above for an even y, the row below for an odd one; columns alike. Weights 3/4 and 1/4.
-    const auto near = _mm_set1_ps (0.75f), far = _mm_set1_ps (0.25f), one = _mm_set1_ps (1.0f);
-    const auto* const weights = mask.empty() ? nullptr : mask.data();
     Bounds drawnHere;
-
-    // One run of lit coarse columns a .. b of a cell row, blended from its two coarse rows.
-    const auto stretchRun = [&] (int y, size_t baseRow, size_t partnerRow, int a, int b)
+    // A run's cells, counted as drawn.
+    const auto runCells = [&] (int y, size_t baseRow, size_t partnerRow, int a, int b)
     {
         const auto first = std::max (0, 2 * a - 1), last = std::min (width - 1, 2 * b + 2);
         if (first > last)
             return;
-        markSpan (y, first, last);
-        drawnHere.x0 = std::min (drawnHere.x0, first);
-        drawnHere.x1 = std::max (drawnHere.x1, last);
-        drawnHere.y0 = std::min (drawnHere.y0, y);
-        drawnHere.y1 = y;
-
-        // The two rows blended over coarse columns a - 2 .. b + 5: all that the groups of eight cells
-        // below read, dark outside a .. b.
-        const auto from = a - 2 + kCoarsePad, to = b + 5 + kCoarsePad;
-        for (int channel = 0; channel < 3; ++channel)
-        {
-            const auto* nearRow = coarse[(size_t) channel].data() + baseRow;
-            const auto* farRow = coarse[(size_t) channel].data() + partnerRow;
-            auto* blended = coarseRow.data() + channel * coarseStride;
-            for (int i = from; i <= to; i += 4)
-                _mm_storeu_ps (blended + i, _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (nearRow + i), near),
-                                                        _mm_mul_ps (_mm_loadu_ps (farRow + i), far)));
-        }
-
-        // Then along the row: cell 2 i takes 3/4 of coarse column i and 1/4 of i - 1, cell 2 i + 1 of i + 1.
-        // Eight cells at a time from an even cell; the cells of a group outside the run get 0.
-        const auto offset = (size_t) (y * width);
-        int x = first & ~1;
-        for (; x + 8 <= width && x <= last; x += 8)
-        {
-            const auto i = x / 2 + kCoarsePad;
-            const auto m0 = weights != nullptr ? _mm_loadu_ps (weights + offset + (size_t) x) : one;
-            const auto m1 = weights != nullptr ? _mm_loadu_ps (weights + offset + (size_t) x + 4) : one;
-            for (int channel = 0; channel < 3; ++channel)
-            {
-                const auto* v = coarseRow.data() + channel * coarseStride + i;
-                const auto centre = _mm_mul_ps (_mm_loadu_ps (v), near);
-                const auto even = _mm_add_ps (centre, _mm_mul_ps (_mm_loadu_ps (v - 1), far));
-                const auto odd = _mm_add_ps (centre, _mm_mul_ps (_mm_loadu_ps (v + 1), far));
-                auto lo = _mm_unpacklo_ps (even, odd), hi = _mm_unpackhi_ps (even, odd);
-                if (weights != nullptr)
-                {
-                    lo = _mm_mul_ps (lo, m0);
-                    hi = _mm_mul_ps (hi, m1);
-                }
-                auto* out = planes[(size_t) channel].data() + offset + (size_t) x;
-                _mm_storeu_ps (out, _mm_add_ps (_mm_loadu_ps (out), lo));
-                _mm_storeu_ps (out + 4, _mm_add_ps (_mm_loadu_ps (out + 4), hi));
-            }
-        }
-        for (; x <= last; ++x)
-        {
-            const auto i = x / 2 + kCoarsePad, partnerColumn = (x & 1) != 0 ? i + 1 : i - 1;
-            const auto m = weights != nullptr ? weights[offset + (size_t) x] : 1.0f;
-            for (int channel = 0; channel < 3; ++channel)
-            {
-                const auto* v = coarseRow.data() + channel * coarseStride;
-                planes[(size_t) channel][offset + (size_t) x] += m * (0.75f * v[i] + 0.25f * v[partnerColumn]);
-            }
-        }
+        markSpan (y, first, last, drawnHere);
+        run (y, baseRow, partnerRow, a, b, first, last);
     };
-
     const auto firstY = std::max (0, 2 * coarseFirstRow - 1), lastY = std::min (height - 1, 2 * coarseLastRow + 2);
     for (int y = firstY; y <= lastY; ++y)
     {
@@ -666,15 +720,32 @@ void GlowGrid::stretchCoarse() noexcept
                 continue;
             }
             if (runLast >= runFirst)
-                stretchRun (y, base * (size_t) coarseStride, partner * (size_t) coarseStride, runFirst, runLast);
+                runCells (y, base * (size_t) coarseStride, partner * (size_t) coarseStride, runFirst, runLast);
             runFirst = a;
             runLast = b;
         }
         if (runLast >= runFirst)
-            stretchRun (y, base * (size_t) coarseStride, partner * (size_t) coarseStride, runFirst, runLast);
+            runCells (y, base * (size_t) coarseStride, partner * (size_t) coarseStride, runFirst, runLast);
     }
     addToDrawn (drawnHere);
+}
 
+void GlowGrid::stretchCoarse() noexcept
+{
+    const auto* const weights = mask.empty() ? nullptr : mask.data();
+    forEachCoarseRun ([&] (int y, size_t baseRow, size_t partnerRow, int a, int b, int first, int last) {
+        // The two rows blended over coarse columns a - 2 .. b + 5: all that the groups of eight cells
+        // read, dark outside a .. b.
+        blendCoarseRows (baseRow, partnerRow, a - 2 + kCoarsePad, b + 5 + kCoarsePad);
+        const auto offset = (size_t) (y * width);
+        float* const out[3] = { planes[0].data() + offset, planes[1].data() + offset, planes[2].data() + offset };
+        stretchCells (out, weights != nullptr ? weights + offset : nullptr, 0, first, last, width);
+    });
+    clearCoarse();
+}
+
+void GlowGrid::clearCoarse() noexcept
+{
     for (int row = coarseFirstRow; row <= coarseLastRow; ++row)
     {
         const auto stored = (size_t) (row + 1);
@@ -698,12 +769,224 @@ void GlowGrid::stretchCoarse() noexcept
     coarseLastRow = kNoSpanMax;
 }
 
+void GlowGrid::recordSplat (const TileSplat& splat) noexcept
+{
+    tileSplats.push_back (splat);
+    for (int tileRow = splat.firstRow / kTileHeight; tileRow <= splat.lastRow / kTileHeight; ++tileRow)
+        for (int tile = splat.firstColumn / tileWidth; tile <= splat.lastColumn / tileWidth; ++tile)
+            ++tileCount[(size_t) (tileRow * lightTilesAcross + tile)];
+}
+
+void GlowGrid::addTileSplat (const TileSplat& splat, int tileX, int tileY, int columns, int rows) noexcept
+{
+    const auto firstRow = std::max (splat.firstRow, tileY), lastRow = std::min (splat.lastRow, tileY + rows - 1);
+    const auto firstColumn = std::max (splat.firstColumn, tileX), lastColumn = std::min (splat.lastColumn, tileX + columns - 1);
+    if (firstRow > lastRow || firstColumn > lastColumn)
+        return;
+
+    DiscLanes lanes[2];
+    for (int i = 0; i < splat.discs; ++i)
+        lanes[i] = discLanes (splat.disc + 5 * i);
+    // Whole groups may run past the tile into the spare room, never past the grid's edge.
+    const auto room = std::min (tileStride, width - tileX);
+    auto* const red = tileLight.data();
+    const auto* const weights = mask.empty() ? nullptr : mask.data();
+    const auto cx = splat.cx, cy = splat.cy;
+
+    const auto rowsOf = [&] (auto discsTag, auto maskedTag, auto smallTag)
+    {
+        constexpr int numDiscs = decltype (discsTag)::value;
+        constexpr bool masked = decltype (maskedTag)::value, bounded = decltype (smallTag)::value;
+        const auto hh = splat.h * splat.h;
+        for (int row = firstRow; row <= lastRow; ++row)
+        {
+            const auto dy = (float) row + 0.5f - cy;
+            auto first = firstColumn, last = lastColumn;
+            if (! bounded && ! discRowSpan (cx, dy, hh, first, last))
+                continue;
+            const auto local = first - tileX;
+            auto* r = red + (row - tileY) * tileStride + local;
+            addRow<numDiscs, masked, bounded> (r, r + tilePlane, r + 2 * tilePlane,
+                                               masked ? weights + (size_t) (row * width + first) : nullptr, last - first + 1,
+                                               room - local, (float) first + 0.5f - cx, dy * dy, lanes, splat.disc);
+        }
+    };
+    const auto withDiscs = [&] (auto discsTag)
+    {
+        using yes = std::true_type;
+        using no = std::false_type;
+        if (weights != nullptr)
+            splat.small ? rowsOf (discsTag, yes {}, yes {}) : rowsOf (discsTag, yes {}, no {});
+        else
+            splat.small ? rowsOf (discsTag, no {}, yes {}) : rowsOf (discsTag, no {}, no {});
+    };
+    if (splat.discs == 2)
+        withDiscs (std::integral_constant<int, 2> {});
+    else
+        withDiscs (std::integral_constant<int, 1> {});
+}
+
+void GlowGrid::addTileStretch (const StretchRun& run, int tileX, int tileY, int columns) noexcept
+{
+    const auto first = std::max (run.first, tileX), last = std::min (run.last, tileX + columns - 1);
+    if (first > last)
+        return;
+    const auto y = run.y;
+    const auto base = (size_t) ((y >> 1) + 1), partner = (y & 1) != 0 ? base + 1 : base - 1;
+    blendCoarseRows (base * (size_t) coarseStride, partner * (size_t) coarseStride, (first >> 1) - 2 + kCoarsePad,
+                     (last >> 1) + 5 + kCoarsePad);
+    auto* r = tileLight.data() + (y - tileY) * tileStride;
+    float* const out[3] = { r, r + tilePlane, r + 2 * tilePlane };
+    stretchCells (out, mask.empty() ? nullptr : mask.data() + (size_t) (y * width + tileX), tileX, first, last, tileX + columns);
+}
+
+void GlowGrid::collectStretchRuns() noexcept
+{
+    stretchRuns.clear();
+    if (coarseFirstRow <= coarseLastRow)
+        forEachCoarseRun ([this] (int y, size_t, size_t, int, int, int first, int last) { stretchRuns.push_back ({ y, first, last }); });
+    // The runs come row by row: where each row of tiles begins.
+    size_t run = 0;
+    for (int tileRow = 0; tileRow <= tilesDown; ++tileRow)
+    {
+        while (run < stretchRuns.size() && stretchRuns[run].y < tileRow * kTileHeight)
+            ++run;
+        stretchBandStart[(size_t) tileRow] = (int) run;
+    }
+}
+
+bool GlowGrid::resolveTiles (const Bounds& rows) noexcept
+{
+    // The splats of each tile, in the order they came (a counting sort, so each cell sums as before).
+    const auto numTiles = tileCount.size();
+    tileStart[0] = 0;
+    for (size_t t = 0; t < numTiles; ++t)
+    {
+        tileStart[t + 1] = tileStart[t] + tileCount[t];
+        tileCount[t] = tileStart[t];
+    }
+    tileSplatOrder.resize ((size_t) tileStart[numTiles]);
+    for (size_t i = 0; i < tileSplats.size(); ++i)
+    {
+        const auto& splat = tileSplats[i];
+        for (int tileRow = splat.firstRow / kTileHeight; tileRow <= splat.lastRow / kTileHeight; ++tileRow)
+            for (int tile = splat.firstColumn / tileWidth; tile <= splat.lastColumn / tileWidth; ++tile)
+                tileSplatOrder[(size_t) tileCount[(size_t) (tileRow * lightTilesAcross + tile)]++] = (uint32_t) i;
+    }
+
+    bool anyLit = false;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+    auto* const red = tileLight.data();
+    const auto spanTiles = tileWidth / kTileWidth; // span tiles (of kTileWidth columns) per tile
+    for (int tileRow = rows.y0 / kTileHeight; tileRow <= rows.y1 / kTileHeight; ++tileRow)
+    {
+        const auto tileY = tileRow * kTileHeight;
+        const auto tileRowCount = std::min (kTileHeight, height - tileY);
+        const auto rowFrom = std::max (tileY, rows.y0), rowTo = std::min (tileY + tileRowCount - 1, rows.y1);
+        for (int tile = 0; tile < lightTilesAcross; ++tile)
+        {
+            const auto spanFrom = tile * spanTiles, spanTo = std::min (tilesAcross, spanFrom + spanTiles);
+            // Span tiles with cells drawn this frame or the last; a tile without any is skipped.
+            bool any = false;
+            for (int row = rowFrom; row <= rowTo; ++row)
+                for (int t = spanFrom; t < spanTo; ++t)
+                {
+                    const auto at = (size_t) (row * tilesAcross + t);
+                    any = any || std::min (spanMin[at], spanMinBefore[at]) <= std::max (spanMax[at], spanMaxBefore[at]);
+                }
+            if (! any)
+                continue;
+            const auto index = (size_t) (tileRow * lightTilesAcross + tile);
+            const auto tileX = tile * tileWidth;
+            const auto columns = std::min (tileWidth, width - tileX);
+
+            for (auto k = tileStart[index]; k < tileStart[index + 1]; ++k)
+                addTileSplat (tileSplats[tileSplatOrder[(size_t) k]], tileX, tileY, columns, tileRowCount);
+            for (auto k = stretchBandStart[(size_t) tileRow]; k < stretchBandStart[(size_t) tileRow + 1]; ++k)
+                addTileStretch (stretchRuns[(size_t) k], tileX, tileY, columns);
+
+            // Runs past the tile's last group into the next tile (still to come, left to right) write
+            // what the tile holds there, nothing, unless that tile has light there and writes it again.
+            const auto room = std::min (tileStride, width - tileX);
+            for (int row = rowFrom; row <= rowTo; ++row)
+            {
+                auto* const r = red + (row - tileY) * tileStride;
+                anyLit = resolveRow (row, spanFrom, spanTo, r, r + tilePlane, r + 2 * tilePlane, tileX, room,
+                                     reinterpret_cast<uint32_t*> (pixels.getLinePointer (row)))
+                         || anyLit;
+            }
+        }
+    }
+    return anyLit;
+}
+
+bool GlowGrid::resolveRow (int row, int spanFrom, int spanTo, float* r, float* g, float* b, int x0, int room,
+                           uint32_t* out) noexcept
+{
+    bool anyLit = false;
+    const auto rowHash = (uint32_t) row * kHashRow;
+    const auto spans = (size_t) (row * tilesAcross);
+    // Runs of cells, joining spans less than a group of four apart, so that no run's last group reaches
+    // into the next run.
+    int runFirst = 0, runLast = -1;
+    const auto flush = [&]
+    {
+        if (runLast < runFirst)
+            return;
+        const auto local = runFirst - x0, count = runLast - runFirst + 1;
+        const auto hash = rowHash + (uint32_t) runFirst * kHashColumn;
+        auto* const cellsOut = out + runFirst;
+        bool runLit = false;
+        if (hasBase && persistence <= 0.0f)
+        {
+            const auto cell = (size_t) (row * width + runFirst);
+            BaseLight here = base;
+            here.weight += cell;
+            if (here.secondWeight != nullptr)
+                here.secondWeight += cell;
+            if (here.band != nullptr)
+            {
+                here.band += cell;
+                here.angle += cell;
+            }
+            runLit = resolveRun<false, true> (r + local, g + local, b + local, cellsOut, count, room - local, hash, 0.0f, &here);
+        }
+        else
+        {
+            runLit = persistence > 0.0f
+                         ? resolveRun<true> (r + local, g + local, b + local, cellsOut, count, room - local, hash, persistence)
+                         : resolveRun<false> (r + local, g + local, b + local, cellsOut, count, room - local, hash, 0.0f);
+        }
+        anyLit = runLit || anyLit;
+    };
+    for (int tile = spanFrom; tile < spanTo; ++tile)
+    {
+        const auto first = std::min (spanMin[spans + (size_t) tile], spanMinBefore[spans + (size_t) tile]);
+        const auto last = std::max (spanMax[spans + (size_t) tile], spanMaxBefore[spans + (size_t) tile]);
+        if (first > last)
+            continue;
+        tileChanged[(size_t) ((row / kTileHeight) * tilesAcross + tile)] = 1;
+        if (first <= runLast + 4)
+        {
+            runLast = last;
+            continue;
+        }
+        flush();
+        runFirst = first;
+        runLast = last;
+    }
+    flush();
+    return anyLit;
+}
+
 void GlowGrid::resolve() noexcept
 {
     if (width == 0)
         return;
 
-    if (coarseFirstRow <= coarseLastRow)
+    if (tiled)
+        collectStretchRuns();
+    else if (coarseFirstRow <= coarseLastRow)
         stretchCoarse();
 
     // A persistent grid fades everywhere at once; once it is dark and nothing new came, it stays as it is.
@@ -719,72 +1002,24 @@ void GlowGrid::resolve() noexcept
     std::fill (tileChanged.begin(), tileChanged.end(), (uint8_t) 0);
 
     bool anyLit = false;
-    if (! rows.isEmpty())
+    if (tiled)
+    {
+        if (! rows.isEmpty())
+            anyLit = resolveTiles (rows);
+        clearCoarse();
+        tileSplats.clear();
+        std::fill (tileCount.begin(), tileCount.end(), 0);
+    }
+    else if (! rows.isEmpty())
     {
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-        const auto keep = persistence;
 
         for (int row = rows.y0; row <= rows.y1; ++row)
         {
-            auto* out = reinterpret_cast<uint32_t*> (pixels.getLinePointer (row));
             const auto offset = (size_t) (row * width);
-            auto* __restrict r = planes[0].data() + offset;
-            auto* __restrict g = planes[1].data() + offset;
-            auto* __restrict b = planes[2].data() + offset;
-            const auto rowHash = (uint32_t) row * kHashRow;
-            const auto spans = (size_t) (row * tilesAcross);
-
-            // Runs of cells, joining spans less than a group of four apart, so that no run's last group
-            // reaches into the next run.
-            int runFirst = 0, runLast = -1;
-            const auto flush = [&]
-            {
-                if (runLast < runFirst)
-                    return;
-                const auto count = runLast - runFirst + 1;
-                const auto hash = rowHash + (uint32_t) runFirst * kHashColumn;
-                bool runLit = false;
-                if (hasBase && keep <= 0.0f)
-                {
-                    const auto cell = offset + (size_t) runFirst;
-                    BaseLight here = base;
-                    here.weight += cell;
-                    if (here.secondWeight != nullptr)
-                        here.secondWeight += cell;
-                    if (here.band != nullptr)
-                    {
-                        here.band += cell;
-                        here.angle += cell;
-                    }
-                    runLit = resolveRun<false, true> (r + runFirst, g + runFirst, b + runFirst, out + runFirst, count,
-                                                      width - runFirst, hash, 0.0f, &here);
-                }
-                else
-                {
-                    runLit = keep > 0.0f ? resolveRun<true> (r + runFirst, g + runFirst, b + runFirst, out + runFirst, count,
-                                                             width - runFirst, hash, keep)
-                                         : resolveRun<false> (r + runFirst, g + runFirst, b + runFirst, out + runFirst, count,
-                                                              width - runFirst, hash, keep);
-                }
-                anyLit = runLit || anyLit;
-            };
-            for (int tile = 0; tile < tilesAcross; ++tile)
-            {
-                const auto first = std::min (spanMin[spans + (size_t) tile], spanMinBefore[spans + (size_t) tile]);
-                const auto last = std::max (spanMax[spans + (size_t) tile], spanMaxBefore[spans + (size_t) tile]);
-                if (first > last)
-                    continue;
-                tileChanged[(size_t) ((row / kTileHeight) * tilesAcross + tile)] = 1;
-                if (first <= runLast + 4)
-                {
-                    runLast = last;
-                    continue;
-                }
-                flush();
-                runFirst = first;
-                runLast = last;
-            }
-            flush();
+            anyLit = resolveRow (row, 0, tilesAcross, planes[0].data() + offset, planes[1].data() + offset,
+                                 planes[2].data() + offset, 0, width, reinterpret_cast<uint32_t*> (pixels.getLinePointer (row)))
+                     || anyLit;
         }
     }
     lit = anyLit;

@@ -60,14 +60,22 @@ public:
     // Large faint splats may go through a half-resolution copy of the grid, stretched into it at resolve:
     // a saving where many of them overlap (rings, spirals), a loss for a few apart. Off at first.
     void allowCoarseSplats (bool allowed) noexcept { coarseAllowed = allowed; }
+    // Splats kept as a list and added tile by tile at resolve, into one tile's light that stays in the
+    // cache, instead of into planes over the whole grid that a frame's splats and resolve walk from memory.
+    // The same sums in the same order. For a grid cleared every frame: such a grid keeps no light planes
+    // (lightPlane gives nothing). A tile is kTileWidth x kTileHeight cells, or with wholeRows the grid's
+    // width: a grid lit nearly everywhere then walks its rows, its base light and its image end to end,
+    // as the memory likes it. Off at first.
+    void drawByTiles (bool byTiles, bool wholeRows = false);
 
     void splat (float x, float y, float radius, GlowColour colour, float intensity) noexcept;
     void splatWithCore (float x, float y, float radius, GlowColour colour, float intensity) noexcept;
 
     // For the large shaded layers that add light to every cell of a region themselves: one plane per
     // channel (0 red, 1 green, 2 blue; row after row), and the region to count as drawn this frame.
-    float* lightPlane (int channel) noexcept { return planes[(size_t) channel].data(); }
-    const float* lightPlane (int channel) const noexcept { return planes[(size_t) channel].data(); }
+    // Null for a grid drawn by tiles.
+    float* lightPlane (int channel) noexcept { return tiled ? nullptr : planes[(size_t) channel].data(); }
+    const float* lightPlane (int channel) const noexcept { return tiled ? nullptr : planes[(size_t) channel].data(); }
     void markDrawn (juce::Rectangle<int> cells) noexcept;
 
     // Light over a grid in fixed shapes, added while resolving rather than into the cells first (a pass
@@ -189,8 +197,52 @@ private:
     int coarseFirstRow = kNoSpanMin, coarseLastRow = kNoSpanMax;
     bool coarseAllowed = false;
     void addCoarseDisc (float cx, float cy, const SplatDisc& disc) noexcept;
+    // Calls run (y, base row, partner row, first coarse column, last, first cell, last cell) for every run
+    // of lit coarse columns that the stretch blends into cell row y, and counts its cells as drawn.
+    template <typename Run>
+    void forEachCoarseRun (Run&& run) noexcept;
+    // Blends coarse rows base and partner (3/4 and 1/4) over coarse columns from .. to (in groups of four)
+    // into coarseRow; adds its stretch to cells first .. last of a row whose cell x0 is out[channel][0].
+    void blendCoarseRows (size_t baseRow, size_t partnerRow, int from, int to) noexcept;
+    void stretchCells (float* const* out, const float* weights, int x0, int first, int last, int limit) noexcept;
     void stretchCoarse() noexcept;
+    void clearCoarse() noexcept;
+
+    // Drawing by tiles: each splat as it came (centre and largest radius in cells, its cells on the grid,
+    // per disc 1 / radius, radius squared and colour x intensity / 255), the splats of each tile in the
+    // order they came, the runs of the coarse stretch by row, and one tile's light with room for a group
+    // of four past its right edge.
+    struct TileSplat
+    {
+        float cx, cy, h;
+        int firstRow, lastRow, firstColumn, lastColumn;
+        int discs;
+        bool small;
+        float disc[10];
+    };
+    struct StretchRun
+    {
+        int y, first, last;
+    };
+    bool tiled = false, tileRows = false;
+    int tileWidth = 0, tileStride = 0, tilePlane = 0, lightTilesAcross = 0;
+    std::vector<TileSplat> tileSplats;
+    std::vector<int> tileCount, tileStart;
+    std::vector<uint32_t> tileSplatOrder;
+    std::vector<StretchRun> stretchRuns;
+    std::vector<int> stretchBandStart; // per row of tiles, its first run
+    std::vector<float> tileLight;
+    void recordSplat (const TileSplat& splat) noexcept;
+    void collectStretchRuns() noexcept;
+    bool resolveTiles (const Bounds& rows) noexcept;
+    // Tone-maps one row's cells drawn this frame or the last, in span tiles spanFrom .. spanTo - 1, from
+    // its light (cell x0 at r, g, b); room: the cells from x0 on that may be written. Whether any was lit.
+    bool resolveRow (int row, int spanFrom, int spanTo, float* r, float* g, float* b, int x0, int room, uint32_t* out) noexcept;
+    void addTileSplat (const TileSplat& splat, int tileX, int tileY, int columns, int rows) noexcept;
+    void addTileStretch (const StretchRun& run, int tileX, int tileY, int columns) noexcept;
+    void allocateLight();
     void markSpan (int row, int first, int last) noexcept;
+    void markSpan (int row, int first, int last, Bounds& bounds) noexcept; // and widens the bounds
     void addToDrawn (const Bounds& cells) noexcept;
     void markAll() noexcept;
     void buildPolar();

@@ -38,6 +38,11 @@ inline float notePosition (int pitchClass, float radius, float& y) noexcept
 void VaelSimulation::configureGrids (float sharpScale, const juce::Point<float>* frameOffset)
 {
     const auto mask = GlowGrid::insideDisc;
+    // Most grids hold only splats and are cleared every frame: their light is added tile by tile at
+    // resolve. The halo, lit everywhere by its base light, goes by whole rows; the body's cells fit in a
+    // core's cache as they are.
+    grids[haloGrid].drawByTiles (true, true);
+    grids[markGrid].drawByTiles (true);
     grids[haloGrid].configure (kViewArea, kSoftScale, GlowGrid::noMask);
     grids[bodyGrid].configure (kDiscArea, kSoftScale, mask);
     grids[trailGrid].configure (kDiscArea, kSoftScale, mask);
@@ -57,6 +62,7 @@ void VaelSimulation::configureGrids (float sharpScale, const juce::Point<float>*
             area = { area.getX() + dx, area.getY() + dy, area.getWidth() - dx, area.getHeight() - dy };
             gridFramePositions[(size_t) index] = { (int) pixelLeft, (int) pixelTop };
         }
+        grids[index].drawByTiles (true);
         grids[index].configure (area, sharpScale, gridMask);
     }
     grids[trailGrid].setPersistence (kTrailPersistence);

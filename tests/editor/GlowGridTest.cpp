@@ -452,3 +452,110 @@ TEST (GlowGrid, TheRenderedLayersLookLikeTheVael)
         saveArtifact (composite (*quiet, scale), "vael-grids-silent@" + juce::String ((int) scale) + "x.png");
     }
 }
+
+TEST (GlowGrid, DrawnByTilesItShowsWhatItsPlanesWouldHold)
+{
+    // A grid that adds its splats tile by tile at resolve must show what one adding them into its planes
+    // shows, bit for bit: splats across tile corners alone (a run ending by a tile's edge reaches into the
+    // next tile), then among many over the grid and off its edges, large faint ones through the coarse
+    // copy, a base light, more splats than its list holds at first; then a frame lit in one corner only
+    // (tiles lit before, dark now) and a dark one.
+    struct Case
+    {
+        juce::Rectangle<float> area;
+        float scale;
+        int mask;
+        bool wholeRows, withBase;
+    };
+    const juce::Rectangle<float> view { -634.0f, -262.0f, 1268.0f, 540.0f };
+    const Case cases[] = {
+        { view, 1.0f, GlowGrid::noMask, false, false },
+        { view, 0.9f, GlowGrid::noMask, false, false }, // the last tile column only partly on the grid
+        { kDisc, 1.6f, GlowGrid::insideDisc, false, false },
+        { view, 0.5f, GlowGrid::noMask, true, true },
+        { kDisc, 0.5f, GlowGrid::insideDisc, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        GlowGrid planes, tiles;
+        for (auto* grid : { &planes, &tiles })
+        {
+            grid->configure (c.area, c.scale, c.mask);
+            grid->allowCoarseSplats (true);
+        }
+        tiles.drawByTiles (true, c.wholeRows);
+        EXPECT_EQ (tiles.lightPlane (0), nullptr);
+
+        const auto cells = (size_t) (planes.getWidth() * planes.getHeight());
+        std::vector<float> weight (cells);
+        for (size_t i = 0; i < cells; ++i)
+            weight[i] = (float) (i % 89) / 300.0f;
+        GlowGrid::BaseLight light;
+        light.weight = weight.data();
+        light.gain = 0.5f;
+        light.colour = { 0.2f, 0.6f, 0.9f };
+
+        // Design coordinates of a cell corner, for splats centred on tile corners.
+        const auto at = [&] (int column, int row)
+        {
+            return juce::Point<float> ((float) column / c.scale + c.area.getX(), (float) row / c.scale + c.area.getY());
+        };
+        uint32_t seed = 2310;
+        const auto next = [&seed] { return (float) ((seed = seed * 1664525u + 1013904223u) >> 8) / 16777216.0f; };
+
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            const auto draw = [&] (auto&& splat)
+            {
+                if (frame < 2)
+                {
+                    for (int i = 0; i < (frame == 0 ? 0 : 3000); ++i) // small core splats over the grid and beyond
+                        splat (true, c.area.getX() - 4.0f + next() * (c.area.getWidth() + 8.0f),
+                               c.area.getY() - 4.0f + next() * (c.area.getHeight() + 8.0f), 1.0f + 6.0f * next(),
+                               GlowColour { 255.0f * next(), 255.0f * next(), 255.0f }, next());
+                    for (int row = 0; row <= planes.getHeight(); row += GlowGrid::kTileHeight)
+                        for (int column = 0; column <= planes.getWidth(); column += GlowGrid::kTileWidth)
+                        {
+                            const auto p = at (column, row);
+                            splat (false, p.x + 0.3f, p.y - 0.2f, 2.0f + 3.0f * next(), GlowColour::white(), 0.7f);
+                            if (frame == 0)
+                                continue;
+                            splat (false, p.x, p.y, 14.0f + 30.0f * next(), GlowColour { 255.0f, 90.0f, 20.0f }, 0.6f);
+                            splat (false, p.x - 5.0f, p.y + 3.0f, 40.0f, GlowColour { 30.0f, 200.0f, 255.0f }, 0.05f); // faint: coarse
+                        }
+                }
+                else if (frame == 2)
+                {
+                    splat (true, c.area.getX() + 3.0f, c.area.getY() + 5.0f, 6.0f, GlowColour::white(), 0.8f);
+                    splat (false, c.area.getRight() - 2.0f, c.area.getBottom() - 1.0f, 30.0f, GlowColour::white(), 0.05f);
+                }
+            };
+            for (auto* grid : { &planes, &tiles })
+            {
+                seed = 2310u + (uint32_t) frame;
+                if (c.withBase && frame < 3)
+                    grid->setBaseLight (light);
+                draw ([grid] (bool core, float x, float y, float radius, GlowColour colour, float intensity) {
+                    if (core)
+                        grid->splatWithCore (x, y, radius, colour, intensity);
+                    else
+                        grid->splat (x, y, radius, colour, intensity);
+                });
+                grid->resolve();
+            }
+
+            const juce::Image::BitmapData a (planes.getImage(), juce::Image::BitmapData::readOnly),
+                b (tiles.getImage(), juce::Image::BitmapData::readOnly);
+            for (int row = 0; row < planes.getHeight(); ++row)
+                ASSERT_EQ (std::memcmp (a.getLinePointer (row), b.getLinePointer (row), (size_t) planes.getWidth() * 4), 0)
+                    << "scale " << c.scale << " frame " << frame << " row " << row;
+            EXPECT_EQ (planes.dirtyImage().cells, tiles.dirtyImage().cells) << "scale " << c.scale << " frame " << frame;
+            EXPECT_EQ (planes.changedCells(), tiles.changedCells()) << "scale " << c.scale << " frame " << frame;
+            EXPECT_EQ (planes.changedRegions(), tiles.changedRegions()) << "scale " << c.scale << " frame " << frame;
+            if (frame == 1)
+                EXPECT_GT (litPixels (tiles.getImage()), (int) cells / 8) << "scale " << c.scale;
+        }
+        EXPECT_EQ (litPixels (tiles.getImage()), 0) << "scale " << c.scale;
+        EXPECT_TRUE (tiles.dirtyImage().isEmpty());
+    }
+}
