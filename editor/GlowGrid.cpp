@@ -397,6 +397,8 @@ void GlowGrid::allocateLight()
         tileSplats.reserve (2048);
         // Whole groups of four may run past a tile's last cell.
         tileWidth = tileRows ? tilesAcross * kTileWidth : kTileWidth;
+        static_assert (kTileWidth == 1 << 6, "a column's tile is found by a shift");
+        tileShift = tileRows ? 30 : 6; // a whole-rows tile holds every column below 2^30
         tileStride = tileWidth + 4;
         tilePlane = tileStride * kTileHeight;
         lightTilesAcross = (width + tileWidth - 1) / tileWidth;
@@ -552,9 +554,33 @@ void GlowGrid::addDiscs (float x, float y, const SplatDisc* discs, int count) no
     if (tiled)
     {
         // The cells it will light count as drawn now; the light comes at resolve.
-        small ? rows (std::integral_constant<int, 1> {}, no {}, yes {}, no {})
-              : rows (std::integral_constant<int, 1> {}, no {}, no {}, no {});
-        TileSplat record { cx, cy, h, firstRow, lastRow, firstColumn, lastColumn, count, small, {} };
+        const auto spanTile = firstColumn / kTileWidth;
+        if (small && lastColumn / kTileWidth == spanTile)
+        {
+            // Within one span tile every row's span is the square's.
+            const auto at = (size_t) (firstRow * tilesAcross + spanTile);
+            auto* lo = spanMin.data() + at;
+            auto* hi = spanMax.data() + at;
+            for (int row = firstRow; row <= lastRow; ++row, lo += tilesAcross, hi += tilesAcross)
+            {
+                *lo = std::min (*lo, firstColumn);
+                *hi = std::max (*hi, lastColumn);
+            }
+            addToDrawn ({ firstColumn, firstRow, lastColumn, lastRow });
+        }
+        else
+        {
+            small ? rows (std::integral_constant<int, 1> {}, no {}, yes {}, no {})
+                  : rows (std::integral_constant<int, 1> {}, no {}, no {}, no {});
+        }
+        TileSplat record { cx, cy, h, firstRow, lastRow, firstColumn, lastColumn, count, small, false, -1, {} };
+        const auto tileRow = firstRow / kTileHeight, tile = firstColumn >> tileShift;
+        if (tileRow == lastRow / kTileHeight && tile == lastColumn >> tileShift)
+        {
+            record.tile = tileRow * lightTilesAcross + tile;
+            // Its group of four must fit on the grid, or a row's last cells go one by one.
+            record.tiny = lastColumn - firstColumn <= 1 && lastRow - firstRow <= 1 && firstColumn + 4 <= width;
+        }
         std::copy (scalar, scalar + 5 * count, record.disc);
         recordSplat (record);
         return;
@@ -772,13 +798,72 @@ void GlowGrid::clearCoarse() noexcept
 void GlowGrid::recordSplat (const TileSplat& splat) noexcept
 {
     tileSplats.push_back (splat);
+    if (splat.tile >= 0)
+    {
+        ++tileCount[(size_t) splat.tile];
+        return;
+    }
     for (int tileRow = splat.firstRow / kTileHeight; tileRow <= splat.lastRow / kTileHeight; ++tileRow)
-        for (int tile = splat.firstColumn / tileWidth; tile <= splat.lastColumn / tileWidth; ++tile)
+        for (int tile = splat.firstColumn >> tileShift; tile <= splat.lastColumn >> tileShift; ++tile)
             ++tileCount[(size_t) (tileRow * lightTilesAcross + tile)];
+}
+
+void GlowGrid::addTinySplat (const TileSplat& splat, int tileX, int tileY) noexcept
+{
+    // Its cells (column, row), (column + 1, row), (column, row + 1), (column + 1, row + 1) as the four
+    // lanes, each weighed exactly as a row's group would weigh it.
+    const auto column = splat.firstColumn, row = splat.firstRow;
+    const auto twoColumns = splat.lastColumn > column, twoRows = splat.lastRow > row;
+    const auto dx0 = (float) column + 0.5f - splat.cx;
+    const auto dy0 = (float) row + 0.5f - splat.cy, dy1 = (float) (row + 1) + 0.5f - splat.cy;
+    const auto one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps();
+    const auto dx = _mm_add_ps (_mm_set1_ps (dx0), _mm_setr_ps (0.0f, 1.0f, 0.0f, 1.0f));
+    const auto d2 = _mm_max_ps (_mm_add_ps (_mm_mul_ps (dx, dx), _mm_setr_ps (dy0 * dy0, dy0 * dy0, dy1 * dy1, dy1 * dy1)),
+                                _mm_set1_ps (1.0e-30f));
+    const auto d = _mm_mul_ps (d2, _mm_rsqrt_ps (d2));
+    const auto keep = _mm_castsi128_ps (_mm_setr_epi32 (-1, twoColumns ? -1 : 0, twoRows ? -1 : 0, twoColumns && twoRows ? -1 : 0));
+    __m128 m = one;
+    if (! mask.empty())
+    {
+        const auto* w = mask.data() + (size_t) (row * width + column);
+        m = _mm_setr_ps (w[0], twoColumns ? w[1] : 0.0f, twoRows ? w[width] : 0.0f, twoColumns && twoRows ? w[width + 1] : 0.0f);
+    }
+    const auto weigh = [&] (const float* k)
+    {
+        const auto fall = _mm_max_ps (_mm_sub_ps (one, _mm_mul_ps (d, _mm_set1_ps (k[0]))), zero);
+        auto w = _mm_and_ps (_mm_and_ps (_mm_mul_ps (fall, fall), _mm_cmplt_ps (d2, _mm_set1_ps (k[1]))), keep);
+        return mask.empty() ? w : _mm_mul_ps (w, m);
+    };
+    const auto w0 = weigh (splat.disc);
+    const auto w1 = splat.discs == 2 ? weigh (splat.disc + 5) : zero;
+    auto* const cell = tileLight.data() + (row - tileY) * tileStride + (column - tileX);
+    for (int channel = 0; channel < 3; ++channel)
+    {
+        auto sum = _mm_mul_ps (w0, _mm_set1_ps (splat.disc[2 + channel]));
+        if (splat.discs == 2)
+            sum = _mm_add_ps (sum, _mm_mul_ps (w1, _mm_set1_ps (splat.disc[7 + channel])));
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, sum);
+        auto* const r = cell + channel * tilePlane;
+        r[0] += lanes[0];
+        if (twoColumns)
+            r[1] += lanes[1];
+        if (twoRows)
+        {
+            r[tileStride] += lanes[2];
+            if (twoColumns)
+                r[tileStride + 1] += lanes[3];
+        }
+    }
 }
 
 void GlowGrid::addTileSplat (const TileSplat& splat, int tileX, int tileY, int columns, int rows) noexcept
 {
+    if (splat.tiny)
+    {
+        addTinySplat (splat, tileX, tileY);
+        return;
+    }
     const auto firstRow = std::max (splat.firstRow, tileY), lastRow = std::min (splat.lastRow, tileY + rows - 1);
     const auto firstColumn = std::max (splat.firstColumn, tileX), lastColumn = std::min (splat.lastColumn, tileX + columns - 1);
     if (firstRow > lastRow || firstColumn > lastColumn)
@@ -869,8 +954,13 @@ bool GlowGrid::resolveTiles (const Bounds& rows) noexcept
     for (size_t i = 0; i < tileSplats.size(); ++i)
     {
         const auto& splat = tileSplats[i];
+        if (splat.tile >= 0)
+        {
+            tileSplatOrder[(size_t) tileCount[(size_t) splat.tile]++] = (uint32_t) i;
+            continue;
+        }
         for (int tileRow = splat.firstRow / kTileHeight; tileRow <= splat.lastRow / kTileHeight; ++tileRow)
-            for (int tile = splat.firstColumn / tileWidth; tile <= splat.lastColumn / tileWidth; ++tile)
+            for (int tile = splat.firstColumn >> tileShift; tile <= splat.lastColumn >> tileShift; ++tile)
                 tileSplatOrder[(size_t) tileCount[(size_t) (tileRow * lightTilesAcross + tile)]++] = (uint32_t) i;
     }
 

@@ -211,13 +211,15 @@ private:
     // Drawing by tiles: each splat as it came (centre and largest radius in cells, its cells on the grid,
     // per disc 1 / radius, radius squared and colour x intensity / 255), the splats of each tile in the
     // order they came, the runs of the coarse stretch by row, and one tile's light with room for a group
-    // of four past its right edge.
+    // of four past its right edge. Most splats are a few cells in one tile: they carry that tile (else -1),
+    // and those of two by two cells or less are tiny, added as one group of four.
     struct TileSplat
     {
         float cx, cy, h;
         int firstRow, lastRow, firstColumn, lastColumn;
         int discs;
-        bool small;
+        bool small, tiny;
+        int tile;
         float disc[10];
     };
     struct StretchRun
@@ -225,7 +227,7 @@ private:
         int y, first, last;
     };
     bool tiled = false, tileRows = false;
-    int tileWidth = 0, tileStride = 0, tilePlane = 0, lightTilesAcross = 0;
+    int tileWidth = 0, tileShift = 0, tileStride = 0, tilePlane = 0, lightTilesAcross = 0; // a column's tile: column >> tileShift
     std::vector<TileSplat> tileSplats;
     std::vector<int> tileCount, tileStart;
     std::vector<uint32_t> tileSplatOrder;
@@ -239,6 +241,7 @@ private:
     // its light (cell x0 at r, g, b); room: the cells from x0 on that may be written. Whether any was lit.
     bool resolveRow (int row, int spanFrom, int spanTo, float* r, float* g, float* b, int x0, int room, uint32_t* out) noexcept;
     void addTileSplat (const TileSplat& splat, int tileX, int tileY, int columns, int rows) noexcept;
+    void addTinySplat (const TileSplat& splat, int tileX, int tileY) noexcept;
     void addTileStretch (const StretchRun& run, int tileX, int tileY, int columns) noexcept;
     void allocateLight();
     void markSpan (int row, int first, int last) noexcept;

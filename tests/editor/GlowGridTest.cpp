@@ -513,6 +513,17 @@ TEST (GlowGrid, DrawnByTilesItShowsWhatItsPlanesWouldHold)
                         splat (true, c.area.getX() - 4.0f + next() * (c.area.getWidth() + 8.0f),
                                c.area.getY() - 4.0f + next() * (c.area.getHeight() + 8.0f), 1.0f + 6.0f * next(),
                                GlowColour { 255.0f * next(), 255.0f * next(), 255.0f }, next());
+                    for (int i = 0; i < (frame == 0 ? 0 : 1500); ++i) // tiny single splats, a cell or two each
+                        splat (false, c.area.getX() - 2.0f + next() * (c.area.getWidth() + 4.0f),
+                               c.area.getY() - 2.0f + next() * (c.area.getHeight() + 4.0f), 0.2f + 1.2f * next(),
+                               GlowColour { 255.0f, 255.0f * next(), 255.0f * next() }, next());
+                    for (int row = 0; row < planes.getHeight(); row += 5) // tiny ones up to the right edge
+                        for (int step = 0; step < 12; ++step)
+                        {
+                            const auto p = at (planes.getWidth(), row);
+                            splat (step % 2 == 0, p.x - 0.37f * (float) step / c.scale, p.y + 0.3f / c.scale,
+                                   0.4f + 0.1f * (float) step, GlowColour::white(), 0.9f);
+                        }
                     for (int row = 0; row <= planes.getHeight(); row += GlowGrid::kTileHeight)
                         for (int column = 0; column <= planes.getWidth(); column += GlowGrid::kTileWidth)
                         {
