@@ -57,7 +57,6 @@ public:
     static constexpr float kRowHeight = 32.0f;
     static constexpr int kRowCells = 5;
     static constexpr int kLayerCounts[4] { 320, 230, 120, 34 };
-    static constexpr int kOpaqueInset = 8; // inside this margin the panel covers every pixel
 
     explicit Hero (VaelProcessor& processor);
     ~Hero() override;
@@ -237,6 +236,13 @@ private:
         std::array<CachedSoftLayer, 4> moons;
         std::array<bool, 4> moonInFront {};
         CachedSoftLayer floor;
+        // The frame split into what it sends out, where the base is opaque, and the rim around that, which
+        // comes from the base with its alpha: parts of either image, in frame pixels; found for one base
+        // and frame.
+        std::vector<juce::Image> framePieces, rimPieces;
+        std::vector<juce::Point<int>> framePieceAt, rimPieceAt;
+        const juce::ImagePixelData* piecesBase = nullptr;
+        const juce::ImagePixelData* piecesFrame = nullptr;
         // What the caches above were built for: rebuilt when the zoom, render scale or device offset change.
         float builtScale = 0.0f;
         juce::Point<float> builtOffset;
@@ -375,6 +381,7 @@ private:
     juce::Rectangle<int> sceneClip() const;
     void paintComposited (juce::Graphics&);
     void rebuildCompositorCaches (float frameScale, juce::Point<float> offset, int renderScale);
+    void splitFrameFromRim();
     static juce::Graphics* beginSoftLayer (SoftLayer& layer, juce::Rectangle<float> designArea, float scale);
     static void addSoftLayer (HeroCompositor& compositor, const SoftLayer& layer);
     template <typename Paint>

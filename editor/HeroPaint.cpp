@@ -684,6 +684,82 @@ void Hero::paintLayered (juce::Graphics& g)
     paintOverlay (g, nullptr);
 }
 
+void Hero::splitFrameFromRim()
+{
+    // Per row, the one run of opaque base pixels (none where the opaque pixels are not one run). Rows
+    // alike go into one band, which sends the run all its rows share: a row joins while that leaves at
+    // most a pixel or two of it to the rim, and the band's rows before it lose few.
+    constexpr int kRowSlack = 2, kBandWaste = 48;
+    const auto& frame = caches.compositor.getFrame();
+    const juce::Image::BitmapData base (caches.base, juce::Image::BitmapData::readOnly);
+    const int width = base.width, height = base.height;
+    const auto opaqueRun = [&] (int y)
+    {
+        const auto* row = base.getLinePointer (y);
+        const auto opaqueAt = [&] (int x) { return row[x * base.pixelStride + 3] == 255; };
+        int first = 0, last = width;
+        while (first < width && ! opaqueAt (first))
+            ++first;
+        while (last > first && ! opaqueAt (last - 1))
+            --last;
+        for (int x = first; x < last; ++x)
+            if (! opaqueAt (x))
+                return juce::Range<int>();
+        return juce::Range<int> (first, last);
+    };
+
+    caches.framePieces.clear();
+    caches.framePieceAt.clear();
+    caches.rimPieces.clear();
+    caches.rimPieceAt.clear();
+    const auto addPiece = [] (const juce::Image& image, juce::Rectangle<int> area, std::vector<juce::Image>& pieces,
+                              std::vector<juce::Point<int>>& at)
+    {
+        if (area.isEmpty())
+            return;
+        pieces.push_back (image.getClippedImage (area));
+        at.push_back (area.getPosition());
+    };
+    const auto closeBand = [&] (int top, int bottom, juce::Range<int> run)
+    {
+        if (top >= bottom)
+            return;
+        addPiece (frame, { run.getStart(), top, run.getLength(), bottom - top }, caches.framePieces, caches.framePieceAt);
+        if (run.isEmpty())
+        {
+            addPiece (caches.base, { 0, top, width, bottom - top }, caches.rimPieces, caches.rimPieceAt);
+            return;
+        }
+        addPiece (caches.base, { 0, top, run.getStart(), bottom - top }, caches.rimPieces, caches.rimPieceAt);
+        addPiece (caches.base, { run.getEnd(), top, width - run.getEnd(), bottom - top }, caches.rimPieces, caches.rimPieceAt);
+    };
+
+    int top = 0;
+    juce::Range<int> band;
+    for (int y = 0; y < height; ++y)
+    {
+        const auto run = opaqueRun (y);
+        if (y > top)
+        {
+            const auto joined = band.getIntersectionWith (run);
+            const bool bothEmpty = band.isEmpty() && run.isEmpty();
+            const bool joins = ! joined.isEmpty() && run.getLength() - joined.getLength() <= kRowSlack
+                               && (y - top) * (band.getLength() - joined.getLength()) <= kBandWaste;
+            if (bothEmpty || joins)
+            {
+                band = joined;
+                continue;
+            }
+            closeBand (top, y, band);
+        }
+        top = y;
+        band = run;
+    }
+    closeBand (top, height, band);
+    caches.piecesBase = caches.base.getPixelData();
+    caches.piecesFrame = frame.getPixelData();
+}
+
 juce::Point<float> Hero::deviceOrigin (float deviceScale) const
 {
     return deviceOriginOf (*this, deviceScale);
@@ -981,23 +1057,23 @@ void Hero::paintComposited (juce::Graphics& g)
     const double afterVector = millisecondsNow();
 
     // The frame goes out at a whole device pixel: a fraction would make the framework resample all of
-    // it. The frame holds the opaque inside; the rim with its rounded corners never changes and comes
-    // from the base, which has alpha.
+    // it. Where the base is opaque the frame is copied; the rim with its rounded corners never changes
+    // and comes from the base, which has alpha.
+    if (caches.piecesBase != caches.base.getPixelData() || caches.piecesFrame != compositor.getFrame().getPixelData())
+        splitFrameFromRim();
     const float nudge = 1.0f / 64.0f;
     const auto placement = juce::AffineTransform::translation (whole.x - origin.x + nudge, whole.y - origin.y + nudge)
                                .scaled (1.0f / deviceScale);
-    const auto inside = getLocalBounds().reduced (kOpaqueInset);
     {
         juce::Graphics::ScopedSaveState state (g);
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.reduceClipRegion (inside);
-        g.drawImageTransformed (compositor.getFrame(), placement);
-    }
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.excludeClipRegion (inside);
-        g.drawImageTransformed (caches.base, placement);
+        const auto send = [&g, &placement] (const std::vector<juce::Image>& pieces, const std::vector<juce::Point<int>>& at)
+        {
+            for (size_t i = 0; i < pieces.size(); ++i)
+                g.drawImageTransformed (pieces[i], juce::AffineTransform::translation (at[i].toFloat()).followedBy (placement));
+        };
+        send (caches.framePieces, caches.framePieceAt);
+        send (caches.rimPieces, caches.rimPieceAt);
     }
     const double end = millisecondsNow();
 

@@ -322,3 +322,39 @@ TEST (HeroPicture, ChordsTakeTheCirclesOffTheNoteCells)
 {
     EXPECT_GT (ringPixelsChangedByChords(), 500);
 }
+
+TEST (HeroPicture, TheRimAndItsRoundedCornersMatchTheLayeredPaint)
+{
+    // The composited paint sends the frame out only where the panel is opaque and lays the rim, with its
+    // rounded corners, from the panel's own picture: the band along the edges must look as the literal
+    // paint draws it, transparent corners and all.
+    for (const float zoom : { 0.9f, 1.0f, 1.6f })
+    {
+        auto processorA = makeProcessor(), processorB = makeProcessor();
+        VaelUI::Hero layered (*processorA), composited (*processorB);
+        layered.setLayeredPaint (true);
+        ScaledHost hostA (layered, zoom), hostB (composited, zoom);
+        play (*processorA, layered, hostA, Scene::silent, 10);
+        play (*processorB, composited, hostB, Scene::silent, 10);
+        const auto a = hostA.createComponentSnapshot (hostA.getLocalBounds(), true, 1.0f);
+        const auto b = hostB.createComponentSnapshot (hostB.getLocalBounds(), true, 1.0f);
+
+        const auto hero = juce::Rectangle<float> (16.0f, 58.0f, 1268.0f, 540.0f) * zoom;
+        const auto outer = hero.expanded (2.0f).getSmallestIntegerContainer();
+        const auto inner = hero.reduced (12.0f * zoom).getSmallestIntegerContainer();
+        juce::RectangleList<int> band (outer);
+        band.subtract (inner);
+        for (const auto& part : band)
+            EXPECT_GE (shareAlike (a.getClippedImage (part), b.getClippedImage (part), 4), 0.999)
+                << part.toString() << " at zoom " << zoom;
+
+        // The corners' outermost pixels show what lies behind the view.
+        for (const auto corner : { hero.getTopLeft(), hero.getTopRight().translated (-1.0f, 0.0f),
+                                   hero.getBottomLeft().translated (0.0f, -1.0f), hero.getBottomRight().translated (-1.0f, -1.0f) })
+        {
+            const auto p = corner.toInt();
+            EXPECT_NEAR (a.getPixelAt (p.x, p.y).getAlpha(), b.getPixelAt (p.x, p.y).getAlpha(), 4) << p.toString();
+            EXPECT_LT (b.getPixelAt (p.x, p.y).getAlpha(), 128) << p.toString() << " at zoom " << zoom;
+        }
+    }
+}
