@@ -579,7 +579,7 @@ void GlowGrid::addDiscs (float x, float y, const SplatDisc* discs, int count) no
         {
             record.tile = tileRow * lightTilesAcross + tile;
             // Its group of four must fit on the grid, or a row's last cells go one by one.
-            record.tiny = lastColumn - firstColumn <= 1 && lastRow - firstRow <= 1 && firstColumn + 4 <= width;
+            record.tiny = lastColumn - firstColumn <= 1 && firstColumn + 4 <= width;
         }
         std::copy (scalar, scalar + 5 * count, record.disc);
         recordSplat (record);
@@ -810,50 +810,59 @@ void GlowGrid::recordSplat (const TileSplat& splat) noexcept
 
 void GlowGrid::addTinySplat (const TileSplat& splat, int tileX, int tileY) noexcept
 {
-    // Its cells (column, row), (column + 1, row), (column, row + 1), (column + 1, row + 1) as the four
-    // lanes, each weighed exactly as a row's group would weigh it.
-    const auto column = splat.firstColumn, row = splat.firstRow;
-    const auto twoColumns = splat.lastColumn > column, twoRows = splat.lastRow > row;
+    // Two rows at a time, cells (column, row), (column + 1, row), (column, row + 1), (column + 1, row + 1)
+    // as the four lanes, each weighed exactly as a row's group would weigh it.
+    const auto column = splat.firstColumn;
+    const auto twoColumns = splat.lastColumn > column;
     const auto dx0 = (float) column + 0.5f - splat.cx;
-    const auto dy0 = (float) row + 0.5f - splat.cy, dy1 = (float) (row + 1) + 0.5f - splat.cy;
-    const auto one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps();
+    const auto one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps(), tiny = _mm_set1_ps (1.0e-30f);
     const auto dx = _mm_add_ps (_mm_set1_ps (dx0), _mm_setr_ps (0.0f, 1.0f, 0.0f, 1.0f));
-    const auto d2 = _mm_max_ps (_mm_add_ps (_mm_mul_ps (dx, dx), _mm_setr_ps (dy0 * dy0, dy0 * dy0, dy1 * dy1, dy1 * dy1)),
-                                _mm_set1_ps (1.0e-30f));
-    const auto d = _mm_mul_ps (d2, _mm_rsqrt_ps (d2));
-    const auto keep = _mm_castsi128_ps (_mm_setr_epi32 (-1, twoColumns ? -1 : 0, twoRows ? -1 : 0, twoColumns && twoRows ? -1 : 0));
-    __m128 m = one;
-    if (! mask.empty())
+    const auto dx2 = _mm_mul_ps (dx, dx);
+    const auto two = splat.discs == 2;
+    const auto lanes0 = discLanes (splat.disc), lanes1 = two ? discLanes (splat.disc + 5) : lanes0;
+    const auto* const weights = mask.empty() ? nullptr : mask.data();
+
+    for (int row = splat.firstRow; row <= splat.lastRow; row += 2)
     {
-        const auto* w = mask.data() + (size_t) (row * width + column);
-        m = _mm_setr_ps (w[0], twoColumns ? w[1] : 0.0f, twoRows ? w[width] : 0.0f, twoColumns && twoRows ? w[width + 1] : 0.0f);
-    }
-    const auto weigh = [&] (const float* k)
-    {
-        const auto fall = _mm_max_ps (_mm_sub_ps (one, _mm_mul_ps (d, _mm_set1_ps (k[0]))), zero);
-        auto w = _mm_and_ps (_mm_and_ps (_mm_mul_ps (fall, fall), _mm_cmplt_ps (d2, _mm_set1_ps (k[1]))), keep);
-        return mask.empty() ? w : _mm_mul_ps (w, m);
-    };
-    const auto w0 = weigh (splat.disc);
-    const auto w1 = splat.discs == 2 ? weigh (splat.disc + 5) : zero;
-    auto* const cell = tileLight.data() + (row - tileY) * tileStride + (column - tileX);
-    for (int channel = 0; channel < 3; ++channel)
-    {
-        auto sum = _mm_mul_ps (w0, _mm_set1_ps (splat.disc[2 + channel]));
-        if (splat.discs == 2)
-            sum = _mm_add_ps (sum, _mm_mul_ps (w1, _mm_set1_ps (splat.disc[7 + channel])));
-        alignas (16) float lanes[4];
-        _mm_store_ps (lanes, sum);
-        auto* const r = cell + channel * tilePlane;
-        r[0] += lanes[0];
-        if (twoColumns)
-            r[1] += lanes[1];
-        if (twoRows)
+        const auto twoRows = row < splat.lastRow;
+        const auto dy0 = (float) row + 0.5f - splat.cy, dy1 = (float) (row + 1) + 0.5f - splat.cy;
+        const auto d2 = _mm_max_ps (_mm_add_ps (dx2, _mm_setr_ps (dy0 * dy0, dy0 * dy0, dy1 * dy1, dy1 * dy1)), tiny);
+        const auto d = _mm_mul_ps (d2, _mm_rsqrt_ps (d2));
+        const auto keep = _mm_castsi128_ps (
+            _mm_setr_epi32 (-1, twoColumns ? -1 : 0, twoRows ? -1 : 0, twoColumns && twoRows ? -1 : 0));
+        __m128 m = one;
+        if (weights != nullptr)
         {
-            r[tileStride] += lanes[2];
-            if (twoColumns)
-                r[tileStride + 1] += lanes[3];
+            const auto* w = weights + (size_t) (row * width + column);
+            m = _mm_setr_ps (w[0], twoColumns ? w[1] : 0.0f, twoRows ? w[width] : 0.0f,
+                             twoColumns && twoRows ? w[width + 1] : 0.0f);
         }
+        const auto weigh = [&] (const DiscLanes& disc)
+        {
+            const auto fall = _mm_max_ps (_mm_sub_ps (one, _mm_mul_ps (d, disc.inverseH)), zero);
+            const auto w = _mm_and_ps (_mm_and_ps (_mm_mul_ps (fall, fall), _mm_cmplt_ps (d2, disc.hh)), keep);
+            return weights == nullptr ? w : _mm_mul_ps (w, m);
+        };
+        const auto w0 = weigh (lanes0);
+        const auto w1 = two ? weigh (lanes1) : zero;
+        auto* const cell = tileLight.data() + (row - tileY) * tileStride + (column - tileX);
+        const auto addTo = [&] (float* r, __m128 k0, __m128 k1)
+        {
+            auto sum = _mm_mul_ps (w0, k0);
+            if (two)
+                sum = _mm_add_ps (sum, _mm_mul_ps (w1, k1));
+            // Two cells a row; a lane the square leaves out adds 0, as a row's last group does.
+            auto* const row0 = reinterpret_cast<__m64*> (r);
+            _mm_storel_pi (row0, _mm_add_ps (_mm_loadl_pi (zero, row0), sum));
+            if (twoRows)
+            {
+                auto* const row1 = reinterpret_cast<__m64*> (r + tileStride);
+                _mm_storel_pi (row1, _mm_add_ps (_mm_loadl_pi (zero, row1), _mm_movehl_ps (sum, sum)));
+            }
+        };
+        addTo (cell, lanes0.r, lanes1.r);
+        addTo (cell + tilePlane, lanes0.g, lanes1.g);
+        addTo (cell + 2 * tilePlane, lanes0.b, lanes1.b);
     }
 }
 

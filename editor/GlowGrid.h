@@ -212,7 +212,7 @@ private:
     // per disc 1 / radius, radius squared and colour x intensity / 255), the splats of each tile in the
     // order they came, the runs of the coarse stretch by row, and one tile's light with room for a group
     // of four past its right edge. Most splats are a few cells in one tile: they carry that tile (else -1),
-    // and those of two by two cells or less are tiny, added as one group of four.
+    // and those two cells wide or less are tiny, added two rows to a group of four.
     struct TileSplat
     {
         float cx, cy, h;
