@@ -16,6 +16,9 @@ constexpr float kDarkLight = 1.0e-6f;
 constexpr float kMaskFade = 0.07f;
 // Splats never shrink below this many cells, so a tiny light still lands somewhere.
 constexpr float kMinimumCells = 0.7f;
+// A column's span tile is column >> kTileShift.
+constexpr int kTileShift = 6;
+static_assert (GlowGrid::kTileWidth == 1 << kTileShift, "span tiles are found by a shift");
 // A splat this many columns wide or less counts as small.
 constexpr int kSmallSplatColumns = 8;
 // A disc this many cells in radius or more is drawn at half the resolution: its light changes by well
@@ -397,8 +400,7 @@ void GlowGrid::allocateLight()
         tileSplats.reserve (2048);
         // Whole groups of four may run past a tile's last cell.
         tileWidth = tileRows ? tilesAcross * kTileWidth : kTileWidth;
-        static_assert (kTileWidth == 1 << 6, "a column's tile is found by a shift");
-        tileShift = tileRows ? 30 : 6; // a whole-rows tile holds every column below 2^30
+        tileShift = tileRows ? 30 : kTileShift; // a whole-rows tile holds every column below 2^30
         tileStride = tileWidth + 4;
         tilePlane = tileStride * kTileHeight;
         lightTilesAcross = (width + tileWidth - 1) / tileWidth;
@@ -438,7 +440,8 @@ forcedinline void GlowGrid::markSpan (int row, int first, int last) noexcept
 {
     auto* lo = spanMin.data() + (size_t) (row * tilesAcross);
     auto* hi = spanMax.data() + (size_t) (row * tilesAcross);
-    for (int tile = first / kTileWidth; tile <= last / kTileWidth; ++tile)
+    // Spans lie on the grid, so a shift finds their tiles.
+    for (int tile = first >> kTileShift; tile <= last >> kTileShift; ++tile)
     {
         lo[tile] = std::min (lo[tile], std::max (first, tile * kTileWidth));
         hi[tile] = std::max (hi[tile], std::min (last, tile * kTileWidth + kTileWidth - 1));
@@ -554,8 +557,8 @@ void GlowGrid::addDiscs (float x, float y, const SplatDisc* discs, int count) no
     if (tiled)
     {
         // The cells it will light count as drawn now; the light comes at resolve.
-        const auto spanTile = firstColumn / kTileWidth;
-        if (small && lastColumn / kTileWidth == spanTile)
+        const auto spanTile = firstColumn >> kTileShift;
+        if (small && lastColumn >> kTileShift == spanTile)
         {
             // Within one span tile every row's span is the square's.
             const auto at = (size_t) (firstRow * tilesAcross + spanTile);
@@ -986,14 +989,18 @@ bool GlowGrid::resolveTiles (const Bounds& rows) noexcept
         {
             const auto spanFrom = tile * spanTiles, spanTo = std::min (tilesAcross, spanFrom + spanTiles);
             // Span tiles with cells drawn this frame or the last; a tile without any is skipped.
-            bool any = false;
-            for (int row = rowFrom; row <= rowTo; ++row)
-                for (int t = spanFrom; t < spanTo; ++t)
-                {
-                    const auto at = (size_t) (row * tilesAcross + t);
-                    any = any || std::min (spanMin[at], spanMinBefore[at]) <= std::max (spanMax[at], spanMaxBefore[at]);
-                }
-            if (! any)
+            const auto any = [&]
+            {
+                for (int row = rowFrom; row <= rowTo; ++row)
+                    for (int t = spanFrom; t < spanTo; ++t)
+                    {
+                        const auto at = (size_t) (row * tilesAcross + t);
+                        if (std::min (spanMin[at], spanMinBefore[at]) <= std::max (spanMax[at], spanMaxBefore[at]))
+                            return true;
+                    }
+                return false;
+            };
+            if (! any())
                 continue;
             const auto index = (size_t) (tileRow * lightTilesAcross + tile);
             const auto tileX = tile * tileWidth;
