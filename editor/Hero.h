@@ -388,7 +388,6 @@ private:
     static void placeCachedLayer (CachedSoftLayer& layer, juce::Point<float> centre, float size, float alpha,
                                   juce::Colour colour, juce::Rectangle<float> designArea, float scale, Paint&& paint);
     static void addCachedLayer (HeroCompositor& compositor, const CachedSoftLayer& layer);
-    juce::Point<float> deviceOrigin (float deviceScale) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Hero)
 };

@@ -760,10 +760,6 @@ void Hero::splitFrameFromRim()
     caches.piecesFrame = frame.getPixelData();
 }
 
-juce::Point<float> Hero::deviceOrigin (float deviceScale) const
-{
-    return deviceOriginOf (*this, deviceScale);
-}
 
 void Hero::rebuildCompositorCaches (float frameScale, juce::Point<float> offset, int renderScale)
 {
@@ -941,7 +937,7 @@ void Hero::paintComposited (juce::Graphics& g)
     const double start = millisecondsNow();
     const float deviceScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const int renderScale = renderScaleOf (g);
-    const auto origin = deviceOrigin (deviceScale);
+    const auto origin = deviceOriginOf (*this, deviceScale);
     const juce::Point<float> whole (std::floor (origin.x), std::floor (origin.y));
     const auto offset = origin - whole;
 
