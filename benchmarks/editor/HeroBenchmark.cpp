@@ -1,5 +1,7 @@
 // One frame of the vael view, update and paint with its children, through the editor's scale, in each
-// scene and at three zooms; reports the median and 95th percentile and where the time went.
+// scene and at three zooms; reports the median and 95th percentile and where the time went. Each runs
+// again with the 128-bit loops only, straight after, so that the two widths meet the machine alike.
+#include "editor/WideVectors.h"
 #include "tests/editor/HeroTest.h"
 
 #include <benchmark/benchmark.h>
@@ -22,8 +24,9 @@ double percentile (std::vector<double> values, double share)
     return values[index];
 }
 
-void heroFrame (benchmark::State& state, Scene scene, float zoom)
+void heroFrame (benchmark::State& state, Scene scene, float zoom, bool narrow)
 {
+    VaelUI::setWideVectorsAllowed (! narrow);
     auto processor = makeProcessor();
     VaelUI::Hero hero (*processor);
     ScaledHost host (hero, zoom);
@@ -74,6 +77,7 @@ void heroFrame (benchmark::State& state, Scene scene, float zoom)
     state.counters["layers_ms"] = percentile (layers, 0.5);
     state.counters["compositing_ms"] = percentile (compositing, 0.5);
     state.counters["vector_ms"] = percentile (vector, 0.5);
+    VaelUI::setWideVectorsAllowed (true);
 }
 
 const struct Registration
@@ -82,12 +86,13 @@ const struct Registration
     {
         for (auto scene : { Scene::silent, Scene::loud, Scene::moons, Scene::massive, Scene::frozenPlay, Scene::bypass })
             for (float zoom : { 0.9f, 1.0f, 1.6f })
-                benchmark::RegisterBenchmark ((std::string ("HeroFrame/") + sceneName (scene) + "/zoom"
-                                               + std::to_string (juce::roundToInt (zoom * 100)))
-                                                  .c_str(),
-                                              [scene, zoom] (benchmark::State& state) { heroFrame (state, scene, zoom); })
-                    ->Iterations (kFrames)
-                    ->Unit (benchmark::kMillisecond);
+                for (bool narrow : { false, true })
+                    benchmark::RegisterBenchmark ((std::string ("HeroFrame/") + sceneName (scene) + "/zoom"
+                                                   + std::to_string (juce::roundToInt (zoom * 100)) + (narrow ? "/narrow" : ""))
+                                                      .c_str(),
+                                                  [scene, zoom, narrow] (benchmark::State& state) { heroFrame (state, scene, zoom, narrow); })
+                        ->Iterations (kFrames)
+                        ->Unit (benchmark::kMillisecond);
     }
 } registration;
 } // namespace
