@@ -1,5 +1,6 @@
 // The one-pass compositor: integer pixel arithmetic that matches the framework's own image drawing.
 #include "HeroCompositor.h"
+#include "WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +8,9 @@
 
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
+#endif
+#if VAEL_WIDE_VECTORS
+ #include <immintrin.h>
 #endif
 
 namespace VaelUI
@@ -93,10 +97,239 @@ inline bool allZero (__m128i v) noexcept
 }
 #endif
 
+#if VAEL_WIDE_VECTORS
+// The 256-bit forms of the loops below: eight pixels a step where the narrow ones take four, with the
+// same integer steps for every pixel, so that both give the same bytes. Each stops where fewer than a
+// whole step are left and returns there; the narrow loop finishes the run.
+
+VAEL_WIDE inline bool allZero8 (__m256i v) noexcept
+{
+    return _mm256_testz_si256 (v, v) != 0;
+}
+
+// Eight premultiplied pixels over eight, as blendOver4 in each 128-bit half.
+VAEL_WIDE inline __m256i blendOver8 (__m256i destination, __m256i source) noexcept
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16 (256);
+    // Each pixel's alpha into its four 16-bit lanes, for the low two and the high two pixels of a half.
+    const __m256i alphaLo = _mm256_setr_epi8 (3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3, -1,
+                                              3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i alphaHi = _mm256_setr_epi8 (11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1, 11,
+                                              -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    const __m256i lo = _mm256_mulhi_epu16 (_mm256_unpacklo_epi8 (zero, destination),
+                                           _mm256_sub_epi16 (full, _mm256_shuffle_epi8 (source, alphaLo)));
+    const __m256i hi = _mm256_mulhi_epu16 (_mm256_unpackhi_epi8 (zero, destination),
+                                           _mm256_sub_epi16 (full, _mm256_shuffle_epi8 (source, alphaHi)));
+    return _mm256_adds_epu8 (_mm256_packus_epi16 (lo, hi), source);
+}
+
+// The same for a source of two pixels in each 128-bit half of two registers, a channel in each 16-bit
+// lane: the destination's low two pixels of each half meet sourceLo, its high two sourceHi.
+VAEL_WIDE inline __m256i blendOver8 (__m256i destination, __m256i sourceLo, __m256i sourceHi) noexcept
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16 (256);
+    const __m256i alpha = _mm256_setr_epi8 (6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6, 7,
+                                            14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i lo = _mm256_mulhi_epu16 (_mm256_unpacklo_epi8 (zero, destination),
+                                           _mm256_sub_epi16 (full, _mm256_shuffle_epi8 (sourceLo, alpha)));
+    const __m256i hi = _mm256_mulhi_epu16 (_mm256_unpackhi_epi8 (zero, destination),
+                                           _mm256_sub_epi16 (full, _mm256_shuffle_epi8 (sourceHi, alpha)));
+    return _mm256_packus_epi16 (_mm256_add_epi16 (lo, sourceLo), _mm256_add_epi16 (hi, sourceHi));
+}
+
+VAEL_WIDE int firstLitWide (const uint32_t* row, int i, int to) noexcept
+{
+    for (; i + 8 <= to; i += 8)
+        if (! allZero8 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (row + i))))
+            break;
+    return i;
+}
+
+VAEL_WIDE int lastLitWide (const uint32_t* row, int from, int i) noexcept
+{
+    for (; i - 8 >= from; i -= 8)
+        if (! allZero8 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (row + i - 8))))
+            break;
+    return i;
+}
+
+VAEL_WIDE int blendRunWide (uint32_t* destination, const uint32_t* source, int count) noexcept
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256i s = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (source + i));
+        if (allZero8 (s))
+            continue;
+        auto* d = reinterpret_cast<__m256i*> (destination + i);
+        _mm256_storeu_si256 (d, blendOver8 (_mm256_loadu_si256 (d), s));
+    }
+    return i;
+}
+
+// Eight pixels to 24 bytes: each half's four packed into its low twelve bytes, the upper twelve moved
+// down beside the lower; the 32-byte store runs eight bytes past, which the next store (or the narrow
+// loop) writes over.
+VAEL_WIDE int storeRowWide (const uint32_t* in, uint8_t* out, int count) noexcept
+{
+    const __m256i pack = _mm256_setr_epi8 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10,
+                                           12, 13, 14, -1, -1, -1, -1);
+    const __m256i join = _mm256_setr_epi32 (0, 1, 2, 4, 5, 6, 3, 7);
+    int i = 0;
+    for (; i + 11 <= count; i += 8, out += 24)
+    {
+        const __m256i p = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (in + i));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out),
+                             _mm256_permutevar8x32_epi32 (_mm256_shuffle_epi8 (p, pack), join));
+    }
+    return i;
+}
+
+// The source pixels row[k - 1] spread into spreadRow[k], eight at a time.
+VAEL_WIDE int spreadSourceRowWide (const uint32_t* row, uint64_t* spreadRow, int k, int interiorEnd) noexcept
+{
+    for (; k + 8 <= interiorEnd + 1; k += 8)
+    {
+        const auto* p = reinterpret_cast<const __m128i*> (row + k - 1);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (spreadRow + k), _mm256_cvtepu8_epi16 (_mm_loadu_si128 (p)));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (spreadRow + k + 4), _mm256_cvtepu8_epi16 (_mm_loadu_si128 (p + 1)));
+    }
+    return k;
+}
+
+// The two neighbours of the samples at and at + 1, one sample in each 128-bit half.
+VAEL_WIDE inline __m256i neighbourPairs (const uint64_t* spreadRow, const int32_t* spreadColumns, int at) noexcept
+{
+    return _mm256_inserti128_si256 (
+        _mm256_castsi128_si256 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (spreadRow + spreadColumns[at]))),
+        _mm_loadu_si128 (reinterpret_cast<const __m128i*> (spreadRow + spreadColumns[at + 1])), 1);
+}
+
+// Four samples a step: the two neighbours of two samples in each register, their weighted halves
+// summed, and the sums put back in order.
+VAEL_WIDE int samplePairsWide (const uint64_t* spreadRow, const int32_t* spreadColumns, const uint64_t* pairWeights,
+                               uint64_t* out, int i, int to) noexcept
+{
+    for (; i + 4 <= to; i += 4)
+    {
+        const __m256i m01 = _mm256_mullo_epi16 (neighbourPairs (spreadRow, spreadColumns, i),
+                                                _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (pairWeights + 2 * i)));
+        const __m256i m23 = _mm256_mullo_epi16 (neighbourPairs (spreadRow, spreadColumns, i + 2),
+                                                _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (pairWeights + 2 * i + 4)));
+        const __m256i sums = _mm256_add_epi16 (_mm256_unpacklo_epi64 (m01, m23), _mm256_unpackhi_epi64 (m01, m23));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + i), _mm256_permute4x64_epi64 (sums, 0xd8));
+    }
+    return i;
+}
+
+template <bool skipDark>
+VAEL_WIDE int blendBilinearWide (uint32_t* target, const uint32_t* under, const uint64_t* a, const uint64_t* b, int i,
+                                 int to, uint32_t weight) noexcept
+{
+    const __m256i weightA = _mm256_set1_epi16 ((short) (uint16_t) juce::jmin (65535u, (256u - weight) << 8));
+    const __m256i weightB = _mm256_set1_epi16 ((short) (uint16_t) (weight << 8));
+    const __m256i rounding = _mm256_set1_epi16 (128);
+    for (; i + 8 <= to; i += 8)
+    {
+        const __m256i a0 = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (a + i));
+        const __m256i a1 = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (a + i + 4));
+        const __m256i b0 = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (b + i));
+        const __m256i b1 = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (b + i + 4));
+        if (skipDark && allZero8 (_mm256_or_si256 (_mm256_or_si256 (a0, a1), _mm256_or_si256 (b0, b1))))
+            continue;
+        const __m256i v0 = _mm256_srli_epi16 (
+            _mm256_adds_epu16 (_mm256_adds_epu16 (_mm256_mulhi_epu16 (a0, weightA), _mm256_mulhi_epu16 (b0, weightB)), rounding), 8);
+        const __m256i v1 = _mm256_srli_epi16 (
+            _mm256_adds_epu16 (_mm256_adds_epu16 (_mm256_mulhi_epu16 (a1, weightA), _mm256_mulhi_epu16 (b1, weightB)), rounding), 8);
+        // v0 holds pixels 0-3, v1 pixels 4-7: the pixels under are reordered in pairs to meet them, and
+        // the blend put back in order.
+        const __m256i d = _mm256_permute4x64_epi64 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (under + i)), 0xd8);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (target + i), _mm256_permute4x64_epi64 (blendOver8 (d, v0, v1), 0xd8));
+    }
+    return i;
+}
+
+// Bytes of the frame under a lit run: colour + (byte x weight) / 256, 32 a step. The bytes are reordered
+// in quarters so that each 16-bit half meets its weights in order, and put back.
+VAEL_WIDE int blendLitBytesWide (uint8_t* out, const uint8_t* colour, const uint16_t* weight, int bytes) noexcept
+{
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 32 <= bytes; i += 32)
+    {
+        auto* at = reinterpret_cast<__m256i*> (out + i);
+        const __m256i v = _mm256_permute4x64_epi64 (_mm256_loadu_si256 (at), 0xd8);
+        const __m256i lo = _mm256_mulhi_epu16 (_mm256_unpacklo_epi8 (zero, v),
+                                               _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (weight + i)));
+        const __m256i hi = _mm256_mulhi_epu16 (_mm256_unpackhi_epi8 (zero, v),
+                                               _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (weight + i + 16)));
+        const __m256i add = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (colour + i));
+        _mm256_storeu_si256 (at, _mm256_adds_epu8 (_mm256_permute4x64_epi64 (_mm256_packus_epi16 (lo, hi), 0xd8), add));
+    }
+    return i;
+}
+
+// Every byte scaled alike and the colour added, 96 bytes (a whole number of pixels) a step.
+VAEL_WIDE int veilRowWide (uint8_t* p, int bytes, const uint8_t* pattern, uint32_t inverse) noexcept
+{
+    const __m256i scale = _mm256_set1_epi16 ((short) inverse);
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 96 <= bytes; i += 96)
+        for (int k = 0; k < 3; ++k)
+        {
+            auto* at = reinterpret_cast<__m256i*> (p + i + 32 * k);
+            const __m256i v = _mm256_loadu_si256 (at);
+            const __m256i lo = _mm256_mulhi_epu16 (_mm256_unpacklo_epi8 (zero, v), scale);
+            const __m256i hi = _mm256_mulhi_epu16 (_mm256_unpackhi_epi8 (zero, v), scale);
+            const __m256i add = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (pattern + 32 * k));
+            _mm256_storeu_si256 (at, _mm256_adds_epu8 (_mm256_packus_epi16 (lo, hi), add));
+        }
+    return i;
+}
+
+VAEL_WIDE int copyWithOpacityWide (const uint8_t* from, uint8_t* to, int count, int opacity) noexcept
+{
+    const __m256i scaleBy = _mm256_set1_epi16 ((short) opacity);
+    const __m256i half = _mm256_set1_epi16 (128);
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 32 <= count; i += 32)
+    {
+        const __m256i v = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (from + i));
+        const __m256i lo = _mm256_srli_epi16 (_mm256_add_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (v, zero), scaleBy), half), 8);
+        const __m256i hi = _mm256_srli_epi16 (_mm256_add_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (v, zero), scaleBy), half), 8);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (to + i), _mm256_packus_epi16 (lo, hi));
+    }
+    return i;
+}
+
+// A base row's runs of one colour, eight pixels a store, past each run's end into what the next run
+// (or the row's slack) takes.
+VAEL_WIDE void decodeRunsWide (const int32_t* ends, const uint32_t* colours, int first, int last, uint32_t* out) noexcept
+{
+    int x = 0;
+    for (int r = first; r < last; ++r)
+    {
+        const int end = ends[r];
+        const __m256i colour = _mm256_set1_epi32 ((int) colours[r]);
+        for (; x < end; x += 8)
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + x), colour);
+        x = end;
+    }
+}
+#endif
+
 // The first pixel of a run that is not transparent (to when there is none).
-inline int firstLit (const uint32_t* row, int from, int to) noexcept
+inline int firstLit (const uint32_t* row, int from, int to, bool wide) noexcept
 {
     int i = from;
+#if VAEL_WIDE_VECTORS
+    if (wide)
+        i = firstLitWide (row, i, to);
+#endif
 #if VAEL_COMPOSITOR_SSE2
     for (; i + 4 <= to; i += 4)
         if (! allZero (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (row + i))))
@@ -107,9 +340,13 @@ inline int firstLit (const uint32_t* row, int from, int to) noexcept
 }
 
 // The last pixel of a run that is not transparent, for a run that holds one.
-inline int lastLit (const uint32_t* row, int from, int to) noexcept
+inline int lastLit (const uint32_t* row, int from, int to, bool wide) noexcept
 {
     int i = to;
+#if VAEL_WIDE_VECTORS
+    if (wide)
+        i = lastLitWide (row, from, i);
+#endif
 #if VAEL_COMPOSITOR_SSE2
     for (; i - 4 >= from; i -= 4)
         if (! allZero (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (row + i - 4))))
@@ -120,9 +357,13 @@ inline int lastLit (const uint32_t* row, int from, int to) noexcept
 }
 
 // Blends a run of source pixels over a run of destination pixels, skipping transparent ones.
-inline void blendRun (uint32_t* destination, const uint32_t* source, int count) noexcept
+inline void blendRun (uint32_t* destination, const uint32_t* source, int count, bool wide) noexcept
 {
     int i = 0;
+#if VAEL_WIDE_VECTORS
+    if (wide)
+        i = blendRunWide (destination, source, count);
+#endif
 #if VAEL_COMPOSITOR_SSE2
     for (; i + 4 <= count; i += 4)
     {
@@ -156,9 +397,16 @@ inline void blendNearestRun (uint32_t* target, const uint32_t* row, const int32_
 
 // A composed row into the frame: three bytes a pixel, blue first, as the framework lays out pixels
 // without alpha.
-inline void storeRow (const uint32_t* in, uint8_t* out, int count) noexcept
+inline void storeRow (const uint32_t* in, uint8_t* out, int count, bool wide = false) noexcept
 {
     int i = 0;
+#if VAEL_WIDE_VECTORS
+    if (wide)
+    {
+        i = storeRowWide (in, out, count);
+        out += 3 * i;
+    }
+#endif
 #if VAEL_COMPOSITOR_SSE2
     // Two pixels to six bytes in each 64-bit lane, the upper lane's six moved down beside the lower's;
     // each 16-byte store runs four bytes past its twelve, which the next store (or the scalar tail)
@@ -233,7 +481,7 @@ bool HeroCompositor::prepare (int frameWidth, int frameHeight, float newScale, j
         graphics.reset();
         frame = juce::Image (juce::Image::RGB, frameWidth, frameHeight, true, juce::SoftwareImageType());
         rowPixels.assign ((size_t) frameWidth, 0);
-        skyRow.assign ((size_t) frameWidth + 4, 0); // room for whole groups of four past the end
+        skyRow.assign ((size_t) frameWidth + 8, 0); // room for whole groups of eight past the end
         encodedBase = nullptr;
         for (auto& layer : layers)
         {
@@ -325,6 +573,10 @@ void HeroCompositor::encodeBase (const juce::Image& newBase)
 
 void HeroCompositor::decodeBaseRow (int y, uint32_t* out) const noexcept
 {
+#if VAEL_WIDE_VECTORS
+    if (wide)
+        return decodeRunsWide (baseRunEnds.data(), baseRunColours.data(), baseRowRuns[(size_t) y], baseRowRuns[(size_t) y + 1], out);
+#endif
     int x = 0;
     for (int r = baseRowRuns[(size_t) y]; r < baseRowRuns[(size_t) y + 1]; ++r)
     {
@@ -498,11 +750,12 @@ void HeroCompositor::stackImages (const juce::Image& lower, const juce::Image& u
     const juce::Image::BitmapData under (lower, juce::Image::BitmapData::readOnly),
         over (upper, juce::Image::BitmapData::readOnly), out (result, juce::Image::BitmapData::writeOnly);
     const auto rowBytes = (size_t) lower.getWidth() * 4;
+    const bool wideRows = useWideVectors();
     for (int y = 0; y < lower.getHeight(); ++y)
     {
         auto* target = reinterpret_cast<uint32_t*> (out.getLinePointer (y));
         std::memcpy (target, under.getLinePointer (y), rowBytes);
-        blendRun (target, reinterpret_cast<const uint32_t*> (over.getLinePointer (y)), lower.getWidth());
+        blendRun (target, reinterpret_cast<const uint32_t*> (over.getLinePointer (y)), lower.getWidth(), wideRows);
     }
 }
 
@@ -532,7 +785,7 @@ void HeroCompositor::addFrameImage (const juce::Image& image, juce::Point<int> f
 }
 
 void HeroCompositor::resampleRun (const Layer& layer, const uint32_t* row, uint64_t* spreadRow, uint64_t* out, int from,
-                                  int to) noexcept
+                                  int to, bool wide) noexcept
 {
     if (from >= to)
         return;
@@ -548,6 +801,13 @@ void HeroCompositor::resampleRun (const Layer& layer, const uint32_t* row, uint6
     if (k == 0)
         spreadRow[k++] = spread (row[0]);
     const int interiorEnd = juce::jmin (last, maxX + 1);
+    int i = from;
+ #if VAEL_WIDE_VECTORS
+    if (wide)
+        k = spreadSourceRowWide (row, spreadRow, k, interiorEnd);
+ #else
+    juce::ignoreUnused (wide);
+ #endif
     for (; k + 4 <= interiorEnd + 1; k += 4)
     {
         const __m128i p = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (row + k - 1));
@@ -557,7 +817,10 @@ void HeroCompositor::resampleRun (const Layer& layer, const uint32_t* row, uint6
     for (; k <= last; ++k)
         spreadRow[k] = spread (row[juce::jmin (k - 1, maxX)]);
 
-    int i = from;
+ #if VAEL_WIDE_VECTORS
+    if (wide)
+        i = samplePairsWide (spreadRow, spreadColumns, pairWeights, out, i, to);
+ #endif
     for (; i + 2 <= to; i += 2)
     {
         const __m128i p0 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (spreadRow + spreadColumns[i]));
@@ -574,7 +837,7 @@ void HeroCompositor::resampleRun (const Layer& layer, const uint32_t* row, uint6
         _mm_storel_epi64 (reinterpret_cast<__m128i*> (out + i), _mm_add_epi16 (m, _mm_unpackhi_epi64 (m, m)));
     }
 #else
-    juce::ignoreUnused (spreadRow);
+    juce::ignoreUnused (spreadRow, wide);
     const auto* columns = layer.columns.data();
     const auto* next = layer.columnsNext.data();
     for (int i = from; i < to; ++i)
@@ -606,7 +869,8 @@ bool HeroCompositor::resampleRow (Layer& layer, int sourceRow, std::vector<uint6
         bufferBand = band;
         const int first = layer.bandStarts[(size_t) band], last = layer.bandStarts[(size_t) band + 1];
         for (int r = first; r < last; ++r)
-            resampleRun (layer, row, spreadPixels.data(), out, layer.runs[(size_t) r].getStart(), layer.runs[(size_t) r].getEnd());
+            resampleRun (layer, row, spreadPixels.data(), out, layer.runs[(size_t) r].getStart(), layer.runs[(size_t) r].getEnd(),
+                         wide);
         litColumns = first < last ? juce::Range<int> (layer.runs[(size_t) first].getStart(), layer.runs[(size_t) last - 1].getEnd())
                                   : juce::Range<int>();
         return first < last;
@@ -616,11 +880,11 @@ bool HeroCompositor::resampleRow (Layer& layer, int sourceRow, std::vector<uint6
     // cheaper than resampling it. The buffer stays dark outside the columns it marks lit.
     bufferBand = -2;
     const int first = layer.columns[0], last = layer.columnsNext[(size_t) count - 1];
-    const int litFirst = firstLit (row, first, last + 1);
+    const int litFirst = firstLit (row, first, last + 1, wide);
     juce::Range<int> now;
     if (litFirst <= last)
     {
-        const int litLast = lastLit (row, litFirst, last + 1);
+        const int litLast = lastLit (row, litFirst, last + 1, wide);
         const auto* columns = layer.columns.data();
         const auto* next = layer.columnsNext.data();
         now = { (int) (std::lower_bound (next, next + count, litFirst) - next),
@@ -642,15 +906,21 @@ bool HeroCompositor::resampleRow (Layer& layer, int sourceRow, std::vector<uint6
     litColumns = now;
     if (now.isEmpty())
         return false;
-    resampleRun (layer, row, spreadPixels.data(), out, now.getStart(), now.getEnd());
+    resampleRun (layer, row, spreadPixels.data(), out, now.getStart(), now.getEnd(), wide);
     return true;
 }
 
 template <bool skipDark>
 void HeroCompositor::blendBilinearRun (uint32_t* target, const uint32_t* under, const uint64_t* a, const uint64_t* b,
-                                       int from, int to, uint32_t weight) noexcept
+                                       int from, int to, uint32_t weight, bool wide) noexcept
 {
     int i = from;
+#if VAEL_WIDE_VECTORS
+    if (wide)
+        i = blendBilinearWide<skipDark> (target, under, a, b, i, to, weight);
+#else
+    juce::ignoreUnused (wide);
+#endif
 #if VAEL_COMPOSITOR_SSE2
     // (a (256 - w) + b w) / 256 per 16-bit lane, then back to bytes with rounding.
     const __m128i weightA = _mm_set1_epi16 ((short) (uint16_t) juce::jmin (65535u, (256u - weight) << 8));
@@ -745,9 +1015,9 @@ void HeroCompositor::blendBilinearRow (Layer& layer, int y, uint32_t* out, const
         copyTo (from);
         const auto* below = under != nullptr ? under + x0 : target;
         if (lit || layer.mostlyLit || under != nullptr)
-            blendBilinearRun<false> (target, below, a, b, from, to, weight);
+            blendBilinearRun<false> (target, below, a, b, from, to, weight, wide);
         else
-            blendBilinearRun<true> (target, below, a, b, from, to, weight);
+            blendBilinearRun<true> (target, below, a, b, from, to, weight, wide);
         copied = to;
     };
 
@@ -823,6 +1093,7 @@ void HeroCompositor::blendBilinearRow (Layer& layer, int y, uint32_t* out, const
 
 void HeroCompositor::compose()
 {
+    wide = useWideVectors();
     const juce::Image::BitmapData destination (frame, juce::Image::BitmapData::readWrite);
     const bool hasBase = base.isValid() && base.getWidth() == frame.getWidth() && base.getHeight() == frame.getHeight();
     const juce::Image::BitmapData* source = nullptr;
@@ -894,13 +1165,13 @@ void HeroCompositor::compose()
                         {
                             const auto run = layer.runs[(size_t) r].getIntersectionWith (spanColumns);
                             if (! run.isEmpty())
-                                blendRun (out + run.getStart() + layer.position.x, row + run.getStart(), run.getLength());
+                                blendRun (out + run.getStart() + layer.position.x, row + run.getStart(), run.getLength(), wide);
                         }
                         break;
                     }
                     if (layer.litRuns == nullptr)
                     {
-                        blendRun (target, row + spanColumns.getStart(), count);
+                        blendRun (target, row + spanColumns.getStart(), count, wide);
                         break;
                     }
                     // Only the runs of the row that hold light.
@@ -909,7 +1180,7 @@ void HeroCompositor::compose()
                     {
                         const auto run = lit.runs[(size_t) r].getIntersectionWith (spanColumns);
                         if (! run.isEmpty())
-                            blendRun (out + run.getStart() + layer.position.x, row + run.getStart(), run.getLength());
+                            blendRun (out + run.getStart() + layer.position.x, row + run.getStart(), run.getLength(), wide);
                     }
                     break;
                 }
@@ -921,7 +1192,7 @@ void HeroCompositor::compose()
                     break;
             }
         }
-        storeRow (out, destination.getLinePointer (y), frame.getWidth());
+        storeRow (out, destination.getLinePointer (y), frame.getWidth(), wide);
     }
     skyPending = false;
 }
@@ -936,6 +1207,12 @@ void HeroCompositor::veil (juce::Rectangle<int> frameArea, juce::Colour colour)
     const uint8_t add[3] { premultiplied.getBlue(), premultiplied.getGreen(), premultiplied.getRed() };
     const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
     const int bytes = frameArea.getWidth() * 3;
+#if VAEL_WIDE_VECTORS
+    const bool wideRows = useWideVectors();
+    uint8_t widePattern[96];
+    for (int i = 0; i < 96; ++i)
+        widePattern[i] = add[i % 3];
+#endif
 #if VAEL_COMPOSITOR_SSE2
     // Every channel is scaled alike; only the added colour follows the three-byte pixels, so 48 bytes
     // (three registers) hold a whole number of pixels.
@@ -952,6 +1229,10 @@ void HeroCompositor::veil (juce::Rectangle<int> frameArea, juce::Colour colour)
     {
         auto* p = pixels.getPixelPointer (frameArea.getX(), y);
         int i = 0;
+#if VAEL_WIDE_VECTORS
+        if (wideRows)
+            i = veilRowWide (p, bytes, widePattern, inverse);
+#endif
 #if VAEL_COMPOSITOR_SSE2
         for (; i + 48 <= bytes; i += 48)
             for (int k = 0; k < 3; ++k)
@@ -1027,6 +1308,7 @@ void HeroCompositor::blendOnto (const juce::Image& image, juce::Point<int> frame
         return;
     const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
     const int left = area.getX() - framePosition.x, right = area.getRight() - framePosition.x;
+    const bool wideRuns = useWideVectors();
     for (int y = area.getY(); y < area.getBottom(); ++y)
     {
         const int row = y - framePosition.y;
@@ -1043,6 +1325,10 @@ void HeroCompositor::blendOnto (const juce::Image& image, juce::Point<int> frame
             auto* out = pixels.getPixelPointer (from + framePosition.x, y);
             const int bytes = 3 * (to - from);
             int i = 0;
+#if VAEL_WIDE_VECTORS
+            if (wideRuns)
+                i = blendLitBytesWide (out, colour, weight, bytes);
+#endif
 #if VAEL_COMPOSITOR_SSE2
             const __m128i zero = _mm_setzero_si128();
             for (; i + 16 <= bytes; i += 16)
@@ -1072,6 +1358,9 @@ void HeroCompositor::copyWithOpacity (const juce::Image& source, juce::Image& ta
     const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData out (target, juce::Image::BitmapData::writeOnly);
     const int count = area.getWidth() * 4;
+#if VAEL_WIDE_VECTORS
+    const bool wideRows = useWideVectors();
+#endif
 #if VAEL_COMPOSITOR_SSE2
     const __m128i scaleBy = _mm_set1_epi16 ((short) opacity);
     const __m128i half = _mm_set1_epi16 (128);
@@ -1082,6 +1371,10 @@ void HeroCompositor::copyWithOpacity (const juce::Image& source, juce::Image& ta
         const auto* from = in.getPixelPointer (area.getX(), y);
         auto* to = out.getPixelPointer (area.getX(), y);
         int i = 0;
+#if VAEL_WIDE_VECTORS
+        if (wideRows)
+            i = copyWithOpacityWide (from, to, count, opacity);
+#endif
 #if VAEL_COMPOSITOR_SSE2
         for (; i + 16 <= count; i += 16)
         {

@@ -160,11 +160,11 @@ private:
     static bool nearestRowLit (const Layer& layer, int y) noexcept;
     // Samples a source row across span columns from..to; spreadRow is room for the row in 16-bit lanes.
     static void resampleRun (const Layer& layer, const uint32_t* row, uint64_t* spreadRow, uint64_t* out, int from,
-                             int to) noexcept;
+                             int to, bool wide) noexcept;
     // The layer sampled over the pixels under it (under may be target itself), into target.
     template <bool skipDark>
     static void blendBilinearRun (uint32_t* target, const uint32_t* under, const uint64_t* a, const uint64_t* b, int from,
-                                  int to, uint32_t weight) noexcept;
+                                  int to, uint32_t weight, bool wide) noexcept;
     // One frame row of a bilinear layer, over out in place, or from under (a whole row) into out.
     void blendBilinearRow (Layer& layer, int y, uint32_t* out, const uint32_t* under);
 
@@ -172,6 +172,7 @@ private:
     std::vector<uint64_t> spreadPixels; // a source row in 16-bit lanes, with its edge pixels repeated
     std::vector<uint32_t> rowPixels; // one row, composed with alpha before it goes into the frame
     std::vector<uint32_t> skyRow; // one row of the base with the bottom layer over it
+    bool wide = false; // this compose runs the 256-bit loops
     // The base as runs of one colour, row by row (empty when it has too many to pay): per row its first
     // run, and for each run its end column and colour.
     const juce::ImagePixelData* encodedBase = nullptr;
