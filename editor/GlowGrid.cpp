@@ -10,10 +10,6 @@
  #include <immintrin.h>
 #endif
 
-#if VAEL_WIDE_VECTORS
- #include <immintrin.h>
-#endif
-
 namespace VaelUI
 {
 namespace
@@ -411,11 +407,11 @@ forcedinline void addSquareAs (float* r, float* g, float* b, int stride, const f
         addSquare<discs, masked> (r, g, b, stride, mask, maskStride, firstRow, lastRow, cy, count, dx0, lanes);
 }
 
-// Calls add (NarrowAdd or WideAdd), as the processor runs them.
+// Calls add with WideAdd when wide, else with NarrowAdd.
 template <typename Add>
-forcedinline void withWidth (Add&& add)
+forcedinline void withWidth (bool wide, Add&& add)
 {
-    if (useWideVectors())
+    if (wide)
         runWide ([&] (auto) { add (WideAdd {}); });
     else
         add (NarrowAdd {});
@@ -763,6 +759,8 @@ VAEL_WIDE int stretchCellsWide (const float* coarse, int coarseStride, float* co
 
 bool GlowGrid::configure (juce::Rectangle<float> newArea, float newScale, int newMaskMode)
 {
+    // Configured at the start of every frame: the frame's splats take the width found here.
+    wideLoops = useWideVectors();
     if (newArea == area && newScale == scale && newMaskMode == maskMode && image.isValid())
         return false;
 
@@ -1060,7 +1058,7 @@ void GlowGrid::addDiscs (float x, float y, const SplatDisc* discs, int count) no
         else
             small ? rows (discsTag, no {}, yes {}, addTag) : rows (discsTag, no {}, no {}, addTag);
     };
-    withWidth ([&] (auto addTag)
+    withWidth (wideLoops, [&] (auto addTag)
     {
         if (count == 2)
             withDiscs (std::integral_constant<int, 2> {}, addTag);
@@ -1095,7 +1093,7 @@ void GlowGrid::addCoarseDisc (float cx, float cy, const SplatDisc& disc) noexcep
     const float scalar[5] = { inverseH, h * h, disc.colour.r * k, disc.colour.g * k, disc.colour.b * k };
     const DiscLanes lanes[1] = { discLanes (scalar) };
     const auto hh = h * h;
-    withWidth ([&] (auto addTag)
+    withWidth (wideLoops, [&] (auto addTag)
     {
     for (int row = firstRow; row <= lastRow; ++row)
     {
@@ -1413,7 +1411,7 @@ void GlowGrid::addTileSplat (const TileSplat& splat, int tileX, int tileY, int c
         else
             splat.small ? rowsOf (discsTag, no {}, yes {}, addTag) : rowsOf (discsTag, no {}, no {}, addTag);
     };
-    withWidth ([&] (auto addTag)
+    withWidth (wideLoops, [&] (auto addTag)
     {
         if (splat.discs == 2)
             withDiscs (std::integral_constant<int, 2> {}, addTag);

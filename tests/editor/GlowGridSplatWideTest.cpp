@@ -2,6 +2,7 @@
 #include "HeroTest.h"
 #include "editor/GlowGrid.h"
 #include "editor/WideVectors.h"
+#include "tests/support/SamePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -27,17 +28,6 @@ bool wideLoopsAvailable()
 {
     VaelUI::setWideVectorsAllowed (true);
     return VaelUI::useWideVectors();
-}
-
-bool sameBytes (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
-        return false;
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < a.getHeight(); ++y)
-        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (a.getWidth() * da.pixelStride)) != 0)
-            return false;
-    return true;
 }
 
 #if VAEL_WIDE_VECTORS
@@ -111,7 +101,9 @@ TEST (GlowGridSplatWide, SplatsOfEveryWidthAndAlignmentAddWhatTheNarrowLoopsAdd)
         };
         const auto draw = [&] (GlowGrid& grid, bool useWide)
         {
+            // As at the start of every frame, which takes the width.
             VaelUI::setWideVectorsAllowed (useWide);
+            grid.configure (c.area, c.scale, c.mask);
             int band = 0;
             for (int cells = 1; cells <= 19; ++cells) // a row of about this many cells at the splat's middle
                 for (int offset = 0; offset < 8; ++offset)
@@ -154,7 +146,7 @@ TEST (GlowGridSplatWide, SplatsOfEveryWidthAndAlignmentAddWhatTheNarrowLoopsAdd)
                         << "scale " << c.scale << " channel " << channel;
             narrow.resolve();
             wide.resolve();
-            EXPECT_TRUE (sameBytes (narrow.getImage(), wide.getImage())) << "scale " << c.scale << " frame " << frame;
+            EXPECT_TRUE (testing_support::samePixels (narrow.getImage(), wide.getImage())) << "scale " << c.scale << " frame " << frame;
             EXPECT_EQ (narrow.dirtyImage().cells, wide.dirtyImage().cells);
             EXPECT_EQ (narrow.changedCells(), wide.changedCells());
             EXPECT_EQ (narrow.changedRegions(), wide.changedRegions());
@@ -189,7 +181,7 @@ TEST (GlowGridSplatWide, TheViewPaintsTheSamePictureThroughBothWidths)
                 const auto a = frame (*processorA, narrow, hostA, false);
                 const auto b = frame (*processorB, wide, hostB, true);
                 if (a.isValid())
-                    ASSERT_TRUE (sameBytes (a, b)) << sceneName (scene) << " at zoom " << zoom << ", tick " << tick;
+                    ASSERT_TRUE (testing_support::samePixels (a, b)) << sceneName (scene) << " at zoom " << zoom << ", tick " << tick;
             }
         }
 }
