@@ -1486,13 +1486,14 @@ bool GlowGrid::resolveTiles (const Bounds& rows) noexcept
         {
             const auto spanFrom = tile * spanTiles, spanTo = std::min (tilesAcross, spanFrom + spanTiles);
             // Span tiles with cells drawn this frame or the last; a tile without any is skipped.
-            const auto any = [&]
+            // A span is drawn when its last cell is (no span's is -1): so when one of the two is not negative.
+            const auto any = [&, hi = spanMax.data(), hiBefore = spanMaxBefore.data()]
             {
                 for (int row = rowFrom; row <= rowTo; ++row)
                     for (int t = spanFrom; t < spanTo; ++t)
                     {
                         const auto at = (size_t) (row * tilesAcross + t);
-                        if (std::min (spanMin[at], spanMinBefore[at]) <= std::max (spanMax[at], spanMaxBefore[at]))
+                        if ((hi[at] & hiBefore[at]) >= 0)
                             return true;
                     }
                 return false;
@@ -1527,74 +1528,71 @@ bool GlowGrid::resolveRow (int row, int spanFrom, int spanTo, float* r, float* g
                            uint32_t* out) noexcept
 {
     bool anyLit = false;
-    const auto rowHash = (uint32_t) row * kHashRow;
     const auto spans = (size_t) (row * tilesAcross);
+    const auto* const lo = spanMin.data() + spans;
+    const auto* const hi = spanMax.data() + spans;
+    const auto* const loBefore = spanMinBefore.data() + spans;
+    const auto* const hiBefore = spanMaxBefore.data() + spans;
+    auto* const changedTiles = tileChanged.data() + (size_t) ((row / kTileHeight) * tilesAcross);
     // Runs of cells, joining spans less than a group of four apart, so that no run's last group reaches
     // into the next run.
     int runFirst = 0, runLast = -1;
-    const auto flush = [&]
-    {
-        if (runLast < runFirst)
-            return;
-        const auto local = runFirst - x0, count = runLast - runFirst + 1;
-        const auto hash = rowHash + (uint32_t) runFirst * kHashColumn;
-        auto* const cellsOut = out + runFirst;
-        bool runLit = false;
-        if (hasBase && persistence <= 0.0f)
-        {
-            const auto cell = (size_t) (row * width + runFirst);
-            BaseLight here = base;
-            here.weight += cell;
-            if (here.secondWeight != nullptr)
-                here.secondWeight += cell;
-            if (here.band != nullptr)
-            {
-                here.band += cell;
-                here.angle += cell;
-            }
-#if VAEL_WIDE_VECTORS
-            if (wideLoops)
-                runLit = resolveBaseRunWide (r + local, g + local, b + local, cellsOut, count, room - local, hash, here);
-            else
-#endif
-                runLit = resolveRun<false, true> (r + local, g + local, b + local, cellsOut, count, room - local, hash, 0.0f, &here);
-        }
-#if VAEL_WIDE_VECTORS
-        else if (wideLoops)
-        {
-            runLit = persistence > 0.0f
-                         ? resolveRunWide<true, false, false, false> (r + local, g + local, b + local, cellsOut, count, room - local,
-                                                                      hash, persistence, nullptr)
-                         : resolveRunWide<false, false, false, false> (r + local, g + local, b + local, cellsOut, count, room - local,
-                                                                       hash, 0.0f, nullptr);
-        }
-#endif
-        else
-        {
-            runLit = persistence > 0.0f
-                         ? resolveRun<true> (r + local, g + local, b + local, cellsOut, count, room - local, hash, persistence)
-                         : resolveRun<false> (r + local, g + local, b + local, cellsOut, count, room - local, hash, 0.0f);
-        }
-        anyLit = runLit || anyLit;
-    };
     for (int tile = spanFrom; tile < spanTo; ++tile)
     {
-        const auto first = std::min (spanMin[spans + (size_t) tile], spanMinBefore[spans + (size_t) tile]);
-        const auto last = std::max (spanMax[spans + (size_t) tile], spanMaxBefore[spans + (size_t) tile]);
+        const auto first = std::min (lo[tile], loBefore[tile]);
+        const auto last = std::max (hi[tile], hiBefore[tile]);
         if (first > last)
             continue;
-        tileChanged[(size_t) ((row / kTileHeight) * tilesAcross + tile)] = 1;
+        changedTiles[tile] = 1;
         if (first <= runLast + 4)
         {
             runLast = last;
             continue;
         }
-        flush();
+        if (runLast >= runFirst)
+            anyLit = resolveCells (row, runFirst, runLast, r, g, b, x0, room, out) || anyLit;
         runFirst = first;
         runLast = last;
     }
-    flush();
+    if (runLast >= runFirst)
+        anyLit = resolveCells (row, runFirst, runLast, r, g, b, x0, room, out) || anyLit;
     return anyLit;
+}
+
+bool GlowGrid::resolveCells (int row, int first, int last, float* r, float* g, float* b, int x0, int room, uint32_t* out) noexcept
+{
+    const auto local = first - x0, count = last - first + 1;
+    const auto hash = (uint32_t) row * kHashRow + (uint32_t) first * kHashColumn;
+    r += local;
+    g += local;
+    b += local;
+    out += first;
+    room -= local;
+    if (hasBase && persistence <= 0.0f)
+    {
+        const auto cell = (size_t) (row * width + first);
+        BaseLight here = base;
+        here.weight += cell;
+        if (here.secondWeight != nullptr)
+            here.secondWeight += cell;
+        if (here.band != nullptr)
+        {
+            here.band += cell;
+            here.angle += cell;
+        }
+#if VAEL_WIDE_VECTORS
+        if (wideLoops)
+            return resolveBaseRunWide (r, g, b, out, count, room, hash, here);
+#endif
+        return resolveRun<false, true> (r, g, b, out, count, room, hash, 0.0f, &here);
+    }
+#if VAEL_WIDE_VECTORS
+    if (wideLoops)
+        return persistence > 0.0f ? resolveRunWide<true, false, false, false> (r, g, b, out, count, room, hash, persistence, nullptr)
+                                  : resolveRunWide<false, false, false, false> (r, g, b, out, count, room, hash, 0.0f, nullptr);
+#endif
+    return persistence > 0.0f ? resolveRun<true> (r, g, b, out, count, room, hash, persistence)
+                              : resolveRun<false> (r, g, b, out, count, room, hash, 0.0f);
 }
 
 void GlowGrid::resolve() noexcept
