@@ -565,6 +565,7 @@ bool HeroCompositor::prepare (int frameWidth, int frameHeight, float newScale, j
             layer.pairWeights.assign (2 * (size_t) frameWidth, 0);
             layer.bandStarts.reserve (512);
             layer.runs.reserve (4096);
+            layer.columnsValid = false;
         }
         changed = true;
     }
@@ -695,6 +696,15 @@ void HeroCompositor::prepareSampled (Layer& layer, juce::Rectangle<float> design
     layer.stepY = (double) layer.height / ((double) designArea.getHeight() * scale);
     layer.startX = (-(double) offset.x / scale - designArea.getX()) * layer.width / designArea.getWidth();
     layer.startY = (-(double) offset.y / scale - designArea.getY()) * layer.height / designArea.getHeight();
+
+    // A layer laid as in the frame before holds the same columns: they are worked out again only when
+    // anything they follow from has changed.
+    const std::array<double, 6> columnsKey { bilinear ? 1.0 : 0.0, layer.stepX, layer.startX, (double) layer.width,
+                                             (double) layer.span.getX(), (double) layer.span.getWidth() };
+    if (layer.columnsValid && layer.columnsKey == columnsKey)
+        return;
+    layer.columnsKey = columnsKey;
+    layer.columnsValid = true;
 
     const int maxX = layer.width - 1;
     for (int x = layer.span.getX(); x < layer.span.getRight(); ++x)
