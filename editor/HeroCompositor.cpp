@@ -195,17 +195,27 @@ VAEL_WIDE int blendRunWide (uint32_t* destination, const uint32_t* source, int c
 // Eight pixels to 24 bytes: each half's four packed into its low twelve bytes, the upper twelve moved
 // down beside the lower; the 32-byte store runs eight bytes past, which the next store (or the narrow
 // loop) writes over.
-VAEL_WIDE int storeRowWide (const uint32_t* in, uint8_t* out, int count) noexcept
+VAEL_WIDE inline void storeEight (const uint32_t* in, uint8_t* out) noexcept
 {
     const __m256i pack = _mm256_setr_epi8 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10,
                                            12, 13, 14, -1, -1, -1, -1);
     const __m256i join = _mm256_setr_epi32 (0, 1, 2, 4, 5, 6, 3, 7);
+    const __m256i p = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (in));
+    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out), _mm256_permutevar8x32_epi32 (_mm256_shuffle_epi8 (p, pack), join));
+}
+
+VAEL_WIDE int storeRowWide (const uint32_t* in, uint8_t* out, int count) noexcept
+{
     int i = 0;
-    for (; i + 11 <= count; i += 8, out += 24)
+    for (; i + 19 <= count; i += 16, out += 48)
     {
-        const __m256i p = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (in + i));
-        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out),
-                             _mm256_permutevar8x32_epi32 (_mm256_shuffle_epi8 (p, pack), join));
+        storeEight (in + i, out);
+        storeEight (in + i + 8, out + 24);
+    }
+    if (i + 11 <= count)
+    {
+        storeEight (in + i, out);
+        i += 8;
     }
     return i;
 }
@@ -379,7 +389,7 @@ VAEL_WIDE int copyWithOpacityWide (const uint8_t* from, uint8_t* to, int count, 
 }
 
 // A base row's runs of one colour, eight pixels a store, past each run's end into what the next run
-// (or the row's slack) takes.
+// (or the row's slack) takes. Most runs are short: their first sixteen pixels are stored without a test.
 VAEL_WIDE void decodeRunsWide (const int32_t* ends, const uint32_t* colours, int first, int last, uint32_t* out) noexcept
 {
     int x = 0;
@@ -387,7 +397,9 @@ VAEL_WIDE void decodeRunsWide (const int32_t* ends, const uint32_t* colours, int
     {
         const int end = ends[r];
         const __m256i colour = _mm256_set1_epi32 ((int) colours[r]);
-        for (; x < end; x += 8)
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + x), colour);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + x + 8), colour);
+        for (x += 16; x < end; x += 8)
             _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + x), colour);
         x = end;
     }
@@ -553,7 +565,7 @@ bool HeroCompositor::prepare (int frameWidth, int frameHeight, float newScale, j
         graphics.reset();
         frame = juce::Image (juce::Image::RGB, frameWidth, frameHeight, true, juce::SoftwareImageType());
         rowPixels.assign ((size_t) frameWidth, 0);
-        skyRow.assign ((size_t) frameWidth + 8, 0); // room for whole groups of eight past the end
+        skyRow.assign ((size_t) frameWidth + 16, 0); // room for the stores that run past the end
         encodedBase = nullptr;
         for (auto& layer : layers)
         {
