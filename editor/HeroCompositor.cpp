@@ -260,9 +260,15 @@ VAEL_WIDE int samplePairsWide (const uint64_t* spreadRow, const int32_t* spreadC
 {
     if (to - i < 4)
         return i;
-    for (; i < to - 4; i += 4)
+    const int last = to - 4;
+    for (; i + 4 < last; i += 8)
+    {
         samplePairs4 (spreadRow, spreadColumns, pairWeights, out, i);
-    samplePairs4 (spreadRow, spreadColumns, pairWeights, out, to - 4);
+        samplePairs4 (spreadRow, spreadColumns, pairWeights, out, i + 4);
+    }
+    if (i < last)
+        samplePairs4 (spreadRow, spreadColumns, pairWeights, out, i);
+    samplePairs4 (spreadRow, spreadColumns, pairWeights, out, last);
     return to;
 }
 
@@ -308,12 +314,13 @@ VAEL_WIDE int blendBilinearWide (uint32_t* target, const uint32_t* under, const 
     // A dark group blends to what was there; looking for one pays only where many are.
     const bool lastDark = skipDark && darkSamples8 (a + last, b + last);
     const __m256i lastBlend = lastDark ? _mm256_setzero_si256() : bilinearOver8 (under + last, a + last, b + last, weightA, weightB);
-    for (; i < last; i += 8)
-    {
-        if (skipDark && darkSamples8 (a + i, b + i))
-            continue;
+    // Two steps a turn.
+    for (; i + 8 < last; i += 16)
+        for (int k = i; k < i + 16; k += 8)
+            if (! (skipDark && darkSamples8 (a + k, b + k)))
+                _mm256_storeu_si256 (reinterpret_cast<__m256i*> (target + k), bilinearOver8 (under + k, a + k, b + k, weightA, weightB));
+    if (i < last && ! (skipDark && darkSamples8 (a + i, b + i)))
         _mm256_storeu_si256 (reinterpret_cast<__m256i*> (target + i), bilinearOver8 (under + i, a + i, b + i, weightA, weightB));
-    }
     if (! lastDark)
         _mm256_storeu_si256 (reinterpret_cast<__m256i*> (target + last), lastBlend);
     return to;
