@@ -1,10 +1,15 @@
 // A floating-point light grid of soft splats, tone-mapped into an ARGB image where it changed.
 #include "GlowGrid.h"
+#include "WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
 #include <emmintrin.h>
 #include <type_traits>
+
+#if VAEL_WIDE_VECTORS
+ #include <immintrin.h>
+#endif
 
 namespace VaelUI
 {
@@ -309,6 +314,202 @@ bool resolveRun (float* __restrict r, float* __restrict g, float* __restrict b, 
     }
     return lit;
 }
+
+#if VAEL_WIDE_VECTORS
+// resolveRun eight cells at a time: per cell the same operations in the same order, so the same pixels
+// and the same light left behind. A run's last group of four and its cells past that go through the
+// narrow loop, as they would there. second and band: whether the base light has those shapes.
+template <bool fading, bool withBase, bool second, bool band>
+VAEL_WIDE bool resolveRunWide (float* __restrict r, float* __restrict g, float* __restrict b, uint32_t* __restrict out, int count,
+                               int room, uint32_t firstHash, float keep, const GlowGrid::BaseLight* base) noexcept
+{
+    count = std::min ((count + 3) & ~3, room);
+    const auto one = _mm256_set1_ps (1.0f), zero = _mm256_setzero_ps(), full = _mm256_set1_ps (255.0f);
+    const auto ditherScale = _mm256_set1_ps (kDitherScale), ditherOffset = _mm256_set1_ps (kDitherOffset);
+    const auto ditherTop = _mm256_set1_ps (kDitherTop);
+    const auto vkeep = _mm256_set1_ps (keep), dark = _mm256_set1_ps (kDarkLight);
+    __m256 baseGain = zero, baseRed = zero, baseGreen = zero, baseBlue = zero, secondGain = zero;
+    __m256 bandRed = zero, bandGreen = zero, bandBlue = zero;
+    const float* __restrict baseWeight = nullptr;
+    const float* __restrict secondWeight = nullptr;
+    const float* __restrict baseBand = nullptr;
+    const float* __restrict baseTable = nullptr;
+    const uint16_t* __restrict baseAngle = nullptr;
+    if constexpr (withBase)
+    {
+        baseWeight = base->weight;
+        baseGain = _mm256_set1_ps (base->gain);
+        baseRed = _mm256_set1_ps (base->colour.r);
+        baseGreen = _mm256_set1_ps (base->colour.g);
+        baseBlue = _mm256_set1_ps (base->colour.b);
+        if constexpr (second)
+        {
+            secondWeight = base->secondWeight;
+            secondGain = _mm256_set1_ps (base->secondGain);
+        }
+        if constexpr (band)
+        {
+            baseBand = base->band;
+            baseTable = base->bandTable;
+            baseAngle = base->angle;
+            bandRed = _mm256_set1_ps (base->bandColour.r);
+            bandGreen = _mm256_set1_ps (base->bandColour.g);
+            bandBlue = _mm256_set1_ps (base->bandColour.b);
+        }
+    }
+    auto hash = _mm256_add_epi32 (_mm256_set1_epi32 ((int) firstHash),
+                                  _mm256_mullo_epi32 (_mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32 ((int) kHashColumn)));
+    const auto hashStep = _mm256_set1_epi32 ((int) (8u * kHashColumn));
+    // Within each half the blue, red, green and alpha bytes of four cells into four pixels.
+    const auto interleave = _mm256_setr_epi8 (0, 8, 4, 12, 1, 9, 5, 13, 2, 10, 6, 14, 3, 11, 7, 15,
+                                              0, 8, 4, 12, 1, 9, 5, 13, 2, 10, 6, 14, 3, 11, 7, 15);
+    auto litMask = 0;
+
+    const auto toneMap = [&] (__m256 c) VAEL_WIDE { return _mm256_mul_ps (_mm256_mul_ps (c, full), _mm256_rcp_ps (_mm256_add_ps (c, one))); };
+    const auto level = [&] (__m256 t, __m256 q) VAEL_WIDE { return _mm256_cvtps_epi32 (_mm256_add_ps (t, q)); };
+    const auto anyLight = [&] (__m256 cr, __m256 cg, __m256 cb) VAEL_WIDE
+    { return _mm256_movemask_ps (_mm256_cmp_ps (_mm256_or_ps (_mm256_or_ps (cr, cg), cb), zero, _CMP_NEQ_UQ)); };
+    const auto fade = [&] (float* p, __m256 c) VAEL_WIDE
+    {
+        if constexpr (fading)
+        {
+            const auto f = _mm256_mul_ps (c, vkeep);
+            _mm256_storeu_ps (p, _mm256_and_ps (_mm256_cmp_ps (f, dark, _CMP_GE_OS), f));
+        }
+        else
+        {
+            juce::ignoreUnused (c);
+            _mm256_storeu_ps (p, zero);
+        }
+    };
+
+    int i = 0;
+    for (; i + 8 <= count; i += 8, hash = _mm256_add_epi32 (hash, hashStep))
+    {
+        auto cr = _mm256_loadu_ps (r + i), cg = _mm256_loadu_ps (g + i), cb = _mm256_loadu_ps (b + i);
+        auto cellsLit = anyLight (cr, cg, cb);
+        const auto cellsDark = cellsLit == 0;
+        if constexpr (withBase)
+        {
+            auto w = _mm256_mul_ps (_mm256_loadu_ps (baseWeight + i), baseGain);
+            if constexpr (second)
+                w = _mm256_add_ps (w, _mm256_mul_ps (_mm256_loadu_ps (secondWeight + i), secondGain));
+            cr = _mm256_add_ps (cr, _mm256_mul_ps (w, baseRed));
+            cg = _mm256_add_ps (cg, _mm256_mul_ps (w, baseGreen));
+            cb = _mm256_add_ps (cb, _mm256_mul_ps (w, baseBlue));
+            if constexpr (band)
+            {
+                const auto angles = _mm256_cvtepu16_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (baseAngle + i)));
+                const auto e = _mm256_mul_ps (_mm256_loadu_ps (baseBand + i), _mm256_i32gather_ps (baseTable, angles, 4));
+                cr = _mm256_add_ps (cr, _mm256_mul_ps (e, bandRed));
+                cg = _mm256_add_ps (cg, _mm256_mul_ps (e, bandGreen));
+                cb = _mm256_add_ps (cb, _mm256_mul_ps (e, bandBlue));
+            }
+            cellsLit = anyLight (cr, cg, cb);
+        }
+        if (cellsLit == 0)
+        {
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + i), _mm256_setzero_si256());
+            continue;
+        }
+        const auto tr = toneMap (cr), tg = toneMap (cg), tb = toneMap (cb);
+        const auto brightest = _mm256_max_ps (tr, _mm256_max_ps (tg, tb));
+        const auto q = _mm256_min_ps (
+            _mm256_sub_ps (_mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_srli_epi32 (hash, 24)), ditherScale), ditherOffset), ditherTop);
+        // The packs work within each half, which keeps cells 0-3 in the low half and 4-7 in the high one.
+        const auto bytes = _mm256_packus_epi16 (_mm256_packs_epi32 (level (tb, q), level (tr, q)),
+                                                _mm256_packs_epi32 (level (tg, q), level (brightest, q)));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + i), _mm256_shuffle_epi8 (bytes, interleave));
+        litMask |= _mm256_movemask_ps (_mm256_cmp_ps (brightest, zero, _CMP_GT_OS));
+        if (withBase && cellsDark)
+            continue;
+        fade (r + i, cr);
+        fade (g + i, cg);
+        fade (b + i, cb);
+    }
+    if (i >= count)
+        return litMask != 0;
+
+    const GlowGrid::BaseLight* rest = nullptr;
+    GlowGrid::BaseLight restBase;
+    if constexpr (withBase)
+    {
+        restBase = *base;
+        restBase.weight += i;
+        if constexpr (second)
+            restBase.secondWeight += i;
+        if constexpr (band)
+        {
+            restBase.band += i;
+            restBase.angle += i;
+        }
+        rest = &restBase;
+    }
+    const auto restLit = resolveRun<fading, withBase> (r + i, g + i, b + i, out + i, count - i, room - i,
+                                                       firstHash + (uint32_t) i * kHashColumn, keep, rest);
+    return restLit || litMask != 0;
+}
+
+// The wide run for a base light with or without its second weight and band.
+VAEL_WIDE bool resolveBaseRunWide (float* r, float* g, float* b, uint32_t* out, int count, int room, uint32_t firstHash,
+                                   const GlowGrid::BaseLight& base) noexcept
+{
+    const auto second = base.secondWeight != nullptr, band = base.band != nullptr;
+    if (band)
+        return second ? resolveRunWide<false, true, true, true> (r, g, b, out, count, room, firstHash, 0.0f, &base)
+                      : resolveRunWide<false, true, false, true> (r, g, b, out, count, room, firstHash, 0.0f, &base);
+    return second ? resolveRunWide<false, true, true, false> (r, g, b, out, count, room, firstHash, 0.0f, &base)
+                  : resolveRunWide<false, true, false, false> (r, g, b, out, count, room, firstHash, 0.0f, &base);
+}
+#endif
+
+#if VAEL_WIDE_VECTORS
+// GlowGrid::blendCoarseRows eight coarse columns at a time, over the same columns as its groups of four;
+// returns the column its groups of four go on from.
+VAEL_WIDE int blendCoarseRowsWide (const float* nearRow, const float* farRow, float* blended, int from, int to) noexcept
+{
+    const auto near = _mm256_set1_ps (0.75f), far = _mm256_set1_ps (0.25f);
+    auto i = from;
+    for (; i + 4 <= to; i += 8)
+        _mm256_storeu_ps (blended + i, _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (nearRow + i), near),
+                                                      _mm256_mul_ps (_mm256_loadu_ps (farRow + i), far)));
+    return i;
+}
+
+// GlowGrid::stretchCells sixteen cells at a time, where its loop would take two groups of eight, the same
+// way per cell; returns the cell its loop goes on from. coarse: the blended rows, at the coarse column of cell 0.
+VAEL_WIDE int stretchCellsWide (const float* coarse, int coarseStride, float* const* out, const float* weights, int x0, int x,
+                                int last, int limit) noexcept
+{
+    const auto near = _mm256_set1_ps (0.75f), far = _mm256_set1_ps (0.25f), one = _mm256_set1_ps (1.0f);
+    for (; x + 16 <= limit && x + 8 <= last; x += 16)
+    {
+        const auto i = x / 2;
+        const auto local = (size_t) (x - x0);
+        const auto m0 = weights != nullptr ? _mm256_loadu_ps (weights + local) : one;
+        const auto m1 = weights != nullptr ? _mm256_loadu_ps (weights + local + 8) : one;
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            const auto* v = coarse + channel * coarseStride + i;
+            const auto centre = _mm256_mul_ps (_mm256_loadu_ps (v), near);
+            const auto even = _mm256_add_ps (centre, _mm256_mul_ps (_mm256_loadu_ps (v - 1), far));
+            const auto odd = _mm256_add_ps (centre, _mm256_mul_ps (_mm256_loadu_ps (v + 1), far));
+            // The pairs interleave within each half: the halves are put back in order.
+            const auto lo = _mm256_unpacklo_ps (even, odd), hi = _mm256_unpackhi_ps (even, odd);
+            auto firstEight = _mm256_permute2f128_ps (lo, hi, 0x20), nextEight = _mm256_permute2f128_ps (lo, hi, 0x31);
+            if (weights != nullptr)
+            {
+                firstEight = _mm256_mul_ps (firstEight, m0);
+                nextEight = _mm256_mul_ps (nextEight, m1);
+            }
+            auto* cells = out[channel] + local;
+            _mm256_storeu_ps (cells, _mm256_add_ps (_mm256_loadu_ps (cells), firstEight));
+            _mm256_storeu_ps (cells + 8, _mm256_add_ps (_mm256_loadu_ps (cells + 8), nextEight));
+        }
+    }
+    return x;
+}
+#endif
 
 } // namespace
 
@@ -664,7 +865,12 @@ void GlowGrid::blendCoarseRows (size_t baseRow, size_t partnerRow, int from, int
         const auto* nearRow = coarse[(size_t) channel].data() + baseRow;
         const auto* farRow = coarse[(size_t) channel].data() + partnerRow;
         auto* blended = coarseRow.data() + channel * coarseStride;
-        for (int i = from; i <= to; i += 4)
+        auto i = from;
+#if VAEL_WIDE_VECTORS
+        if (wideLoops)
+            i = blendCoarseRowsWide (nearRow, farRow, blended, from, to);
+#endif
+        for (; i <= to; i += 4)
             _mm_storeu_ps (blended + i, _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (nearRow + i), near),
                                                     _mm_mul_ps (_mm_loadu_ps (farRow + i), far)));
     }
@@ -676,6 +882,10 @@ void GlowGrid::stretchCells (float* const* out, const float* weights, int x0, in
     // from an even cell while the group ends by limit; the cells of a group outside the light get 0.
     const auto near = _mm_set1_ps (0.75f), far = _mm_set1_ps (0.25f), one = _mm_set1_ps (1.0f);
     int x = first & ~1;
+#if VAEL_WIDE_VECTORS
+    if (wideLoops)
+        x = stretchCellsWide (coarseRow.data() + kCoarsePad, coarseStride, out, weights, x0, x, last, limit);
+#endif
     for (; x + 8 <= limit && x <= last; x += 8)
     {
         const auto i = x / 2 + kCoarsePad;
@@ -989,13 +1199,14 @@ bool GlowGrid::resolveTiles (const Bounds& rows) noexcept
         {
             const auto spanFrom = tile * spanTiles, spanTo = std::min (tilesAcross, spanFrom + spanTiles);
             // Span tiles with cells drawn this frame or the last; a tile without any is skipped.
-            const auto any = [&]
+            // A span is drawn when its last cell is (no span's is -1): so when one of the two is not negative.
+            const auto any = [&, hi = spanMax.data(), hiBefore = spanMaxBefore.data()]
             {
                 for (int row = rowFrom; row <= rowTo; ++row)
                     for (int t = spanFrom; t < spanTo; ++t)
                     {
                         const auto at = (size_t) (row * tilesAcross + t);
-                        if (std::min (spanMin[at], spanMinBefore[at]) <= std::max (spanMax[at], spanMaxBefore[at]))
+                        if ((hi[at] & hiBefore[at]) >= 0)
                             return true;
                     }
                 return false;
@@ -1030,65 +1241,78 @@ bool GlowGrid::resolveRow (int row, int spanFrom, int spanTo, float* r, float* g
                            uint32_t* out) noexcept
 {
     bool anyLit = false;
-    const auto rowHash = (uint32_t) row * kHashRow;
     const auto spans = (size_t) (row * tilesAcross);
+    const auto* const lo = spanMin.data() + spans;
+    const auto* const hi = spanMax.data() + spans;
+    const auto* const loBefore = spanMinBefore.data() + spans;
+    const auto* const hiBefore = spanMaxBefore.data() + spans;
+    auto* const changedTiles = tileChanged.data() + (size_t) ((row / kTileHeight) * tilesAcross);
     // Runs of cells, joining spans less than a group of four apart, so that no run's last group reaches
     // into the next run.
     int runFirst = 0, runLast = -1;
-    const auto flush = [&]
-    {
-        if (runLast < runFirst)
-            return;
-        const auto local = runFirst - x0, count = runLast - runFirst + 1;
-        const auto hash = rowHash + (uint32_t) runFirst * kHashColumn;
-        auto* const cellsOut = out + runFirst;
-        bool runLit = false;
-        if (hasBase && persistence <= 0.0f)
-        {
-            const auto cell = (size_t) (row * width + runFirst);
-            BaseLight here = base;
-            here.weight += cell;
-            if (here.secondWeight != nullptr)
-                here.secondWeight += cell;
-            if (here.band != nullptr)
-            {
-                here.band += cell;
-                here.angle += cell;
-            }
-            runLit = resolveRun<false, true> (r + local, g + local, b + local, cellsOut, count, room - local, hash, 0.0f, &here);
-        }
-        else
-        {
-            runLit = persistence > 0.0f
-                         ? resolveRun<true> (r + local, g + local, b + local, cellsOut, count, room - local, hash, persistence)
-                         : resolveRun<false> (r + local, g + local, b + local, cellsOut, count, room - local, hash, 0.0f);
-        }
-        anyLit = runLit || anyLit;
-    };
     for (int tile = spanFrom; tile < spanTo; ++tile)
     {
-        const auto first = std::min (spanMin[spans + (size_t) tile], spanMinBefore[spans + (size_t) tile]);
-        const auto last = std::max (spanMax[spans + (size_t) tile], spanMaxBefore[spans + (size_t) tile]);
+        const auto first = std::min (lo[tile], loBefore[tile]);
+        const auto last = std::max (hi[tile], hiBefore[tile]);
         if (first > last)
             continue;
-        tileChanged[(size_t) ((row / kTileHeight) * tilesAcross + tile)] = 1;
+        changedTiles[tile] = 1;
         if (first <= runLast + 4)
         {
             runLast = last;
             continue;
         }
-        flush();
+        if (runLast >= runFirst)
+            anyLit = resolveCells (row, runFirst, runLast, r, g, b, x0, room, out) || anyLit;
         runFirst = first;
         runLast = last;
     }
-    flush();
+    if (runLast >= runFirst)
+        anyLit = resolveCells (row, runFirst, runLast, r, g, b, x0, room, out) || anyLit;
     return anyLit;
+}
+
+bool GlowGrid::resolveCells (int row, int first, int last, float* r, float* g, float* b, int x0, int room, uint32_t* out) noexcept
+{
+    const auto local = first - x0, count = last - first + 1;
+    const auto hash = (uint32_t) row * kHashRow + (uint32_t) first * kHashColumn;
+    r += local;
+    g += local;
+    b += local;
+    out += first;
+    room -= local;
+    if (hasBase && persistence <= 0.0f)
+    {
+        const auto cell = (size_t) (row * width + first);
+        BaseLight here = base;
+        here.weight += cell;
+        if (here.secondWeight != nullptr)
+            here.secondWeight += cell;
+        if (here.band != nullptr)
+        {
+            here.band += cell;
+            here.angle += cell;
+        }
+#if VAEL_WIDE_VECTORS
+        if (wideLoops)
+            return resolveBaseRunWide (r, g, b, out, count, room, hash, here);
+#endif
+        return resolveRun<false, true> (r, g, b, out, count, room, hash, 0.0f, &here);
+    }
+#if VAEL_WIDE_VECTORS
+    if (wideLoops)
+        return persistence > 0.0f ? resolveRunWide<true, false, false, false> (r, g, b, out, count, room, hash, persistence, nullptr)
+                                  : resolveRunWide<false, false, false, false> (r, g, b, out, count, room, hash, 0.0f, nullptr);
+#endif
+    return persistence > 0.0f ? resolveRun<true> (r, g, b, out, count, room, hash, persistence)
+                              : resolveRun<false> (r, g, b, out, count, room, hash, 0.0f);
 }
 
 void GlowGrid::resolve() noexcept
 {
     if (width == 0)
         return;
+    wideLoops = useWideVectors();
 
     if (tiled)
         collectStretchRuns();

@@ -174,6 +174,7 @@ private:
     bool lit = false; // the last resolve wrote at least one pixel with light
     BaseLight base;
     bool hasBase = false;
+    bool wideLoops = false; // this resolve's loops run 256 bits wide
 
     // One disc of a splat: its radius in cells, colour and intensity.
     struct SplatDisc
@@ -240,6 +241,8 @@ private:
     // Tone-maps one row's cells drawn this frame or the last, in span tiles spanFrom .. spanTo - 1, from
     // its light (cell x0 at r, g, b); room: the cells from x0 on that may be written. Whether any was lit.
     bool resolveRow (int row, int spanFrom, int spanTo, float* r, float* g, float* b, int x0, int room, uint32_t* out) noexcept;
+    // Tone-maps one run of that row, cells first .. last. Whether any was lit.
+    bool resolveCells (int row, int first, int last, float* r, float* g, float* b, int x0, int room, uint32_t* out) noexcept;
     void addTileSplat (const TileSplat& splat, int tileX, int tileY, int columns, int rows) noexcept;
     void addTinySplat (const TileSplat& splat, int tileX, int tileY) noexcept;
     void addTileStretch (const StretchRun& run, int tileX, int tileY, int columns) noexcept;

@@ -1,5 +1,6 @@
 // The vael simulation: determinism, silence, the still frozen pad, scale changes and the moons' paths.
 #include "AllocationCounter.h"
+#include "SamePixels.h"
 #include "editor/Drawing.h"
 #include "VaelFrames.h"
 
@@ -41,17 +42,6 @@ std::vector<float> fingerprint (const VaelSimulation& s)
 bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
 {
     return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < a.getHeight(); ++y)
-        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (a.getWidth() * da.pixelStride)) != 0)
-            return false;
-    return true;
 }
 
 VaelSimulation::FrameInput frozenFrame (float seconds, bool playing)
