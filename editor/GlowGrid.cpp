@@ -6,7 +6,6 @@
 #include <cmath>
 #include <emmintrin.h>
 #include <type_traits>
-
 #if VAEL_WIDE_VECTORS
  #include <immintrin.h>
 #endif
@@ -93,13 +92,17 @@ inline __m128 firstLanes (int n) noexcept
 // picture needs, and it is several times quicker than a full square root. Since it may come out a trace
 // short, bounded rows (a small splat's whole square) also test d2 against the radius squared, so that no
 // light lands beyond the radius, where it could sit outside every dirty span.
+// The centres' offsets of a group's four cells from the splat's, in cells, for a row's first group.
+inline __m128 firstGroupDx (float dx0) noexcept { return _mm_add_ps (_mm_set1_ps (dx0), _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f)); }
+
+// addRow from cell i on, dx that group's offsets (each group's are the last one's plus 4).
 template <int discs, bool masked, bool bounded>
-forcedinline void addRow (float* __restrict r, float* __restrict g, float* __restrict b, const float* __restrict mask,
-                          int count, int room, float dx0, float dy2, const DiscLanes* lanes, const float* scalar) noexcept
+forcedinline void addRowFrom (float* __restrict r, float* __restrict g, float* __restrict b, const float* __restrict mask,
+                              int count, int room, float dx0, float dy2, const DiscLanes* lanes, const float* scalar,
+                              int i, __m128 dx) noexcept
 {
     const auto one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps(), tiny = _mm_set1_ps (1.0e-30f);
     const auto vdy2 = _mm_set1_ps (dy2);
-    auto dx = _mm_add_ps (_mm_set1_ps (dx0), _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f));
     const auto step = _mm_set1_ps (4.0f);
 
     const auto group = [&] (int i, __m128 keep, auto partial)
@@ -142,7 +145,6 @@ forcedinline void addRow (float* __restrict r, float* __restrict g, float* __res
         addTo (b, lanes[0].b, second.b);
     };
 
-    int i = 0;
     for (; i + 4 <= count; i += 4, dx = _mm_add_ps (dx, step))
         group (i, zero, std::false_type {});
     if (i >= count)
@@ -171,6 +173,248 @@ forcedinline void addRow (float* __restrict r, float* __restrict g, float* __res
             b[i] += weight * k[4];
         }
     }
+}
+
+template <int discs, bool masked, bool bounded>
+forcedinline void addRow (float* __restrict r, float* __restrict g, float* __restrict b, const float* __restrict mask,
+                          int count, int room, float dx0, float dy2, const DiscLanes* lanes, const float* scalar) noexcept
+{
+    addRowFrom<discs, masked, bounded> (r, g, b, mask, count, room, dx0, dy2, lanes, scalar, 0, firstGroupDx (dx0));
+}
+
+// Adds one or two discs over a small square of rows whose cells are the same few columns, 1 to 4, with
+// room for a group of four from the first: one group a row, its offsets and their squares set up once.
+// Each cell is weighed as addRow's bounded group weighs it.
+// stride: from a row's cells to the next row's, in the light and in the mask.
+template <int discs, bool masked>
+forcedinline void addSquare (float* r, float* g, float* b, int stride, const float* mask, int maskStride, int firstRow,
+                             int lastRow, float cy, int count, float dx0, const DiscLanes* lanes) noexcept
+{
+    const auto one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps(), tiny = _mm_set1_ps (1.0e-30f);
+    const auto dx = firstGroupDx (dx0);
+    const auto dx2 = _mm_mul_ps (dx, dx);
+    const auto keep = firstLanes (count);
+    for (int row = firstRow; row <= lastRow; ++row, r += stride, g += stride, b += stride, mask += masked ? maskStride : 0)
+    {
+        const auto dy = (float) row + 0.5f - cy;
+        const auto d2 = _mm_max_ps (_mm_add_ps (dx2, _mm_set1_ps (dy * dy)), tiny);
+        const auto d = _mm_mul_ps (d2, _mm_rsqrt_ps (d2));
+        const auto weigh = [&] (const DiscLanes& disc)
+        {
+            const auto fall = _mm_max_ps (_mm_sub_ps (one, _mm_mul_ps (d, disc.inverseH)), zero);
+            auto w = _mm_and_ps (_mm_and_ps (_mm_mul_ps (fall, fall), _mm_cmplt_ps (d2, disc.hh)), keep);
+            if constexpr (masked)
+                w = _mm_mul_ps (w, _mm_loadu_ps (mask));
+            return w;
+        };
+        const auto w0 = weigh (lanes[0]);
+        const auto w1 = discs == 2 ? weigh (lanes[1]) : zero;
+        const auto addTo = [&] (float* plane, __m128 k0, __m128 k1)
+        {
+            auto sum = _mm_mul_ps (w0, k0);
+            if constexpr (discs == 2)
+                sum = _mm_add_ps (sum, _mm_mul_ps (w1, k1));
+            else
+                juce::ignoreUnused (k1);
+            _mm_storeu_ps (plane, _mm_add_ps (_mm_loadu_ps (plane), sum));
+        };
+        const auto& second = lanes[discs - 1];
+        addTo (r, lanes[0].r, second.r);
+        addTo (g, lanes[0].g, second.g);
+        addTo (b, lanes[0].b, second.b);
+    }
+}
+
+#if VAEL_WIDE_VECTORS
+// Runs body (std::true_type) compiled for 256-bit vectors, everything it calls inlined into it.
+template <typename Body>
+VAEL_WIDE __attribute__ ((flatten)) void runWide (Body&& body)
+{
+    body (std::true_type {});
+}
+
+// A disc's values in all eight lanes.
+struct WideDiscLanes
+{
+    __m256 inverseH, hh, r, g, b;
+};
+
+constexpr __m256 WideDiscLanes::*kWideColour[3] = { &WideDiscLanes::r, &WideDiscLanes::g, &WideDiscLanes::b };
+
+VAEL_WIDE inline WideDiscLanes wideDiscLanes (const float* k) noexcept
+{
+    return { _mm256_set1_ps (k[0]), _mm256_set1_ps (k[1]), _mm256_set1_ps (k[2]), _mm256_set1_ps (k[3]), _mm256_set1_ps (k[4]) };
+}
+
+// One group of eight cells as two of addRow's groups of four side by side, each lane weighed and added
+// exactly as there. keep: the lanes that count, when partial.
+template <int discs, bool masked, bool bounded, bool partial>
+VAEL_WIDE inline void addWideGroup (float* __restrict r, float* __restrict g, float* __restrict b, const float* __restrict mask,
+                                    __m256 dx, __m256 dy2, const WideDiscLanes* lanes, __m256 keep) noexcept
+{
+    const auto one = _mm256_set1_ps (1.0f), zero = _mm256_setzero_ps(), tiny = _mm256_set1_ps (1.0e-30f);
+    const auto d2 = _mm256_max_ps (_mm256_add_ps (_mm256_mul_ps (dx, dx), dy2), tiny);
+    const auto d = _mm256_mul_ps (d2, _mm256_rsqrt_ps (d2));
+    __m256 w[2];
+    for (int i = 0; i < discs; ++i)
+    {
+        const auto fall = _mm256_max_ps (_mm256_sub_ps (one, _mm256_mul_ps (d, lanes[i].inverseH)), zero);
+        w[i] = _mm256_mul_ps (fall, fall);
+        if constexpr (bounded)
+            w[i] = _mm256_and_ps (w[i], _mm256_cmp_ps (d2, lanes[i].hh, _CMP_LT_OS));
+        if constexpr (partial)
+            w[i] = _mm256_and_ps (w[i], keep);
+    }
+    if constexpr (masked)
+    {
+        const auto m = _mm256_loadu_ps (mask);
+        for (int i = 0; i < discs; ++i)
+            w[i] = _mm256_mul_ps (w[i], m);
+    }
+    float* const planes[3] = { r, g, b };
+    for (int channel = 0; channel < 3; ++channel)
+    {
+        const auto colour = kWideColour[channel];
+        auto sum = _mm256_mul_ps (w[0], lanes[0].*colour);
+        if constexpr (discs == 2)
+            sum = _mm256_add_ps (sum, _mm256_mul_ps (w[1], lanes[1].*colour));
+        _mm256_storeu_ps (planes[channel], _mm256_add_ps (_mm256_loadu_ps (planes[channel]), sum));
+    }
+}
+
+// addRow eight cells at a time. Each group's offsets follow addRow's groups of four (the last one's plus
+// 4), so every lane is weighed as there; the last cells go through addRow's own tail.
+template <int discs, bool masked, bool bounded>
+VAEL_WIDE inline void addRowWide (float* __restrict r, float* __restrict g, float* __restrict b, const float* __restrict mask,
+                                  int count, int room, float dx0, float dy2, const DiscLanes* lanes, const float* scalar) noexcept
+{
+    auto dx = firstGroupDx (dx0);
+    int i = 0;
+    if (count > 4 && room >= 8)
+    {
+        WideDiscLanes wide[2];
+        for (int k = 0; k < discs; ++k)
+            wide[k] = wideDiscLanes (scalar + 5 * k);
+        const auto step = _mm_set1_ps (4.0f);
+        const auto vdy2 = _mm256_set1_ps (dy2);
+        const auto upperStep = _mm256_setr_ps (0.0f, 0.0f, 0.0f, 0.0f, 4.0f, 4.0f, 4.0f, 4.0f);
+        auto dxw = _mm256_set_m128 (_mm_add_ps (dx, step), dx);
+        const auto at = [&] (int cell) { return masked ? mask + cell : nullptr; };
+        for (; i + 8 <= count; i += 8)
+        {
+            addWideGroup<discs, masked, bounded, false> (r + i, g + i, b + i, at (i), dxw, vdy2, wide, dxw);
+            const auto upper = _mm256_permute2f128_ps (dxw, dxw, 0x11);
+            dxw = _mm256_add_ps (_mm256_add_ps (upper, _mm256_set1_ps (4.0f)), upperStep);
+        }
+        const auto rest = count - i;
+        if (rest == 0)
+            return;
+        if (rest > 4 && i + 8 <= room)
+        {
+            const auto keep = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (rest), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7)));
+            addWideGroup<discs, masked, bounded, true> (r + i, g + i, b + i, at (i), dxw, vdy2, wide, keep);
+            return;
+        }
+        dx = _mm256_castps256_ps128 (dxw);
+    }
+    addRowFrom<discs, masked, bounded> (r, g, b, mask, count, room, dx0, dy2, lanes, scalar, i, dx);
+}
+
+// addSquare two rows to a group of eight, the last row alone as there.
+template <int discs, bool masked>
+VAEL_WIDE inline void addSquareWide (float* r, float* g, float* b, int stride, const float* mask, int maskStride, int firstRow,
+                                     int lastRow, float cy, int count, float dx0, const DiscLanes* lanes, const float* scalar) noexcept
+{
+    const auto one = _mm256_set1_ps (1.0f), zero = _mm256_setzero_ps(), tiny = _mm256_set1_ps (1.0e-30f);
+    const auto dx = firstGroupDx (dx0);
+    const auto dx2 = _mm256_set_m128 (_mm_mul_ps (dx, dx), _mm_mul_ps (dx, dx));
+    const auto keep4 = firstLanes (count);
+    const auto keep = _mm256_set_m128 (keep4, keep4);
+    WideDiscLanes wide[2];
+    for (int k = 0; k < discs; ++k)
+        wide[k] = wideDiscLanes (scalar + 5 * k);
+    int row = firstRow;
+    for (; row < lastRow; row += 2, r += 2 * stride, g += 2 * stride, b += 2 * stride, mask += masked ? 2 * maskStride : 0)
+    {
+        const auto dy0 = (float) row + 0.5f - cy, dy1 = (float) (row + 1) + 0.5f - cy;
+        const auto d2 = _mm256_max_ps (_mm256_add_ps (dx2, _mm256_set_m128 (_mm_set1_ps (dy1 * dy1), _mm_set1_ps (dy0 * dy0))), tiny);
+        const auto d = _mm256_mul_ps (d2, _mm256_rsqrt_ps (d2));
+        __m256 w[2];
+        for (int i = 0; i < discs; ++i)
+        {
+            const auto fall = _mm256_max_ps (_mm256_sub_ps (one, _mm256_mul_ps (d, wide[i].inverseH)), zero);
+            w[i] = _mm256_and_ps (_mm256_and_ps (_mm256_mul_ps (fall, fall), _mm256_cmp_ps (d2, wide[i].hh, _CMP_LT_OS)), keep);
+            if constexpr (masked)
+                w[i] = _mm256_mul_ps (w[i], _mm256_loadu2_m128 (mask + maskStride, mask));
+        }
+        float* const planes[3] = { r, g, b };
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            const auto colour = kWideColour[channel];
+            auto sum = _mm256_mul_ps (w[0], wide[0].*colour);
+            if constexpr (discs == 2)
+                sum = _mm256_add_ps (sum, _mm256_mul_ps (w[1], wide[1].*colour));
+            auto* const p = planes[channel];
+            _mm256_storeu2_m128 (p + stride, p, _mm256_add_ps (_mm256_loadu2_m128 (p + stride, p), sum));
+        }
+    }
+    if (row == lastRow)
+        addSquare<discs, masked> (r, g, b, stride, mask, maskStride, row, row, cy, count, dx0, lanes);
+}
+#else
+template <typename Body>
+void runWide (Body&& body)
+{
+    body (std::false_type {});
+}
+
+template <int discs, bool masked, bool bounded>
+forcedinline void addRowWide (float* r, float* g, float* b, const float* mask, int count, int room, float dx0, float dy2,
+                              const DiscLanes* lanes, const float* scalar) noexcept
+{
+    addRow<discs, masked, bounded> (r, g, b, mask, count, room, dx0, dy2, lanes, scalar);
+}
+
+template <int discs, bool masked>
+forcedinline void addSquareWide (float* r, float* g, float* b, int stride, const float* mask, int maskStride, int firstRow,
+                                 int lastRow, float cy, int count, float dx0, const DiscLanes* lanes, const float*) noexcept
+{
+    addSquare<discs, masked> (r, g, b, stride, mask, maskStride, firstRow, lastRow, cy, count, dx0, lanes);
+}
+#endif
+
+// Adding light: 1 with the 128-bit loops, 2 with the 256-bit ones (0 only marks the cells).
+using NarrowAdd = std::integral_constant<int, 1>;
+using WideAdd = std::integral_constant<int, 2>;
+
+template <int adding, int discs, bool masked, bool bounded>
+forcedinline void addRowAs (float* r, float* g, float* b, const float* mask, int count, int room, float dx0, float dy2,
+                            const DiscLanes* lanes, const float* scalar) noexcept
+{
+    if constexpr (adding == WideAdd::value)
+        addRowWide<discs, masked, bounded> (r, g, b, mask, count, room, dx0, dy2, lanes, scalar);
+    else
+        addRow<discs, masked, bounded> (r, g, b, mask, count, room, dx0, dy2, lanes, scalar);
+}
+
+template <int adding, int discs, bool masked>
+forcedinline void addSquareAs (float* r, float* g, float* b, int stride, const float* mask, int maskStride, int firstRow,
+                               int lastRow, float cy, int count, float dx0, const DiscLanes* lanes, const float* scalar) noexcept
+{
+    if constexpr (adding == WideAdd::value)
+        addSquareWide<discs, masked> (r, g, b, stride, mask, maskStride, firstRow, lastRow, cy, count, dx0, lanes, scalar);
+    else
+        addSquare<discs, masked> (r, g, b, stride, mask, maskStride, firstRow, lastRow, cy, count, dx0, lanes);
+}
+
+// Calls add with WideAdd when wide, else with NarrowAdd.
+template <typename Add>
+forcedinline void withWidth (bool wide, Add&& add)
+{
+    if (wide)
+        runWide ([&] (auto) { add (WideAdd {}); });
+    else
+        add (NarrowAdd {});
 }
 
 // Tone-maps one run of cells into premultiplied pixels (c / (c + 1) per channel, alpha the brightest,
@@ -528,6 +772,8 @@ VAEL_WIDE int stretchCellsWide (const float* coarse, int coarseStride, float* co
 
 bool GlowGrid::configure (juce::Rectangle<float> newArea, float newScale, int newMaskMode)
 {
+    // Configured at the start of every frame: the frame's splats take the width found here.
+    wideLoops = useWideVectors();
     if (newArea == area && newScale == scale && newMaskMode == maskMode && image.isValid())
         return false;
 
@@ -743,12 +989,16 @@ void GlowGrid::addDiscs (float x, float y, const SplatDisc* discs, int count) no
     auto* const blue = planes[2].data();
     const auto* const weights = mask.empty() ? nullptr : mask.data();
 
-    // Marks each row's cells as drawn and, unless the grid is drawn by tiles, adds their light.
-    const auto rows = [&] (auto discsTag, auto maskedTag, auto smallTag, auto addTag)
+    // Marks each row's cells as drawn and, unless the grid is drawn by tiles, adds their light
+    // (addTag: NarrowAdd, WideAdd, or 0 to mark only).
+    const auto rows = [&] (auto discsTag, auto maskedTag, auto smallTag, auto addTag) __attribute__ ((always_inline))
     {
         constexpr int numDiscs = decltype (discsTag)::value;
         constexpr bool masked = decltype (maskedTag)::value, bounded = decltype (smallTag)::value;
+        constexpr int adding = decltype (addTag)::value;
         const auto hh = h * h;
+        // A square a group of four wide takes one group a row, set up once.
+        const auto square = adding != 0 && bounded && lastColumn - firstColumn < 4 && width - firstColumn >= 4;
         Bounds drawnHere;
         for (int row = firstRow; row <= lastRow; ++row)
         {
@@ -757,18 +1007,29 @@ void GlowGrid::addDiscs (float x, float y, const SplatDisc* discs, int count) no
             if (! bounded && ! discRowSpan (cx, dy, hh, first, last))
                 continue;
             markSpan (row, first, last, drawnHere);
-            if constexpr (decltype (addTag)::value)
+            if constexpr (adding != 0)
             {
+                if (square)
+                    continue;
                 const auto offset = (size_t) (row * width + first);
-                addRow<numDiscs, masked, bounded> (red + offset, green + offset, blue + offset,
-                                                   masked ? weights + offset : nullptr, last - first + 1, width - first,
-                                                   (float) first + 0.5f - cx, dy * dy, lanes, scalar);
+                addRowAs<adding, numDiscs, masked, bounded> (red + offset, green + offset, blue + offset,
+                                                             masked ? weights + offset : nullptr, last - first + 1,
+                                                             width - first, (float) first + 0.5f - cx, dy * dy, lanes, scalar);
             }
         }
         addToDrawn (drawnHere);
+        if constexpr (adding != 0)
+            if (square)
+            {
+                const auto offset = (size_t) (firstRow * width + firstColumn);
+                addSquareAs<adding, numDiscs, masked> (red + offset, green + offset, blue + offset, width,
+                                                       masked ? weights + offset : nullptr, width, firstRow, lastRow, cy,
+                                                       lastColumn - firstColumn + 1, (float) firstColumn + 0.5f - cx, lanes, scalar);
+            }
     };
     using yes = std::true_type;
     using no = std::false_type;
+    using markOnly = std::integral_constant<int, 0>;
     if (tiled)
     {
         // The cells it will light count as drawn now; the light comes at resolve.
@@ -788,8 +1049,8 @@ void GlowGrid::addDiscs (float x, float y, const SplatDisc* discs, int count) no
         }
         else
         {
-            small ? rows (std::integral_constant<int, 1> {}, no {}, yes {}, no {})
-                  : rows (std::integral_constant<int, 1> {}, no {}, no {}, no {});
+            small ? rows (std::integral_constant<int, 1> {}, no {}, yes {}, markOnly {})
+                  : rows (std::integral_constant<int, 1> {}, no {}, no {}, markOnly {});
         }
         TileSplat record { cx, cy, h, firstRow, lastRow, firstColumn, lastColumn, count, small, false, -1, {} };
         const auto tileRow = firstRow / kTileHeight, tile = firstColumn >> tileShift;
@@ -804,17 +1065,20 @@ void GlowGrid::addDiscs (float x, float y, const SplatDisc* discs, int count) no
         return;
     }
 
-    const auto withDiscs = [&] (auto discsTag)
+    const auto withDiscs = [&] (auto discsTag, auto addTag) __attribute__ ((always_inline))
     {
         if (weights != nullptr)
-            small ? rows (discsTag, yes {}, yes {}, yes {}) : rows (discsTag, yes {}, no {}, yes {});
+            small ? rows (discsTag, yes {}, yes {}, addTag) : rows (discsTag, yes {}, no {}, addTag);
         else
-            small ? rows (discsTag, no {}, yes {}, yes {}) : rows (discsTag, no {}, no {}, yes {});
+            small ? rows (discsTag, no {}, yes {}, addTag) : rows (discsTag, no {}, no {}, addTag);
     };
-    if (count == 2)
-        withDiscs (std::integral_constant<int, 2> {});
-    else
-        withDiscs (std::integral_constant<int, 1> {});
+    withWidth (wideLoops, [&] (auto addTag)
+    {
+        if (count == 2)
+            withDiscs (std::integral_constant<int, 2> {}, addTag);
+        else
+            withDiscs (std::integral_constant<int, 1> {}, addTag);
+    });
 }
 
 void GlowGrid::addCoarseDisc (float cx, float cy, const SplatDisc& disc) noexcept
@@ -843,6 +1107,8 @@ void GlowGrid::addCoarseDisc (float cx, float cy, const SplatDisc& disc) noexcep
     const float scalar[5] = { inverseH, h * h, disc.colour.r * k, disc.colour.g * k, disc.colour.b * k };
     const DiscLanes lanes[1] = { discLanes (scalar) };
     const auto hh = h * h;
+    withWidth (wideLoops, [&] (auto addTag)
+    {
     for (int row = firstRow; row <= lastRow; ++row)
     {
         const auto dy = (float) row - ccy;
@@ -863,12 +1129,14 @@ void GlowGrid::addCoarseDisc (float cx, float cy, const SplatDisc& disc) noexcep
             hi[tile] = std::max (hi[tile], std::min (last, tile * kCoarseTile + kCoarseTile - 2));
         }
         const auto offset = stored * (size_t) coarseStride + (size_t) (first + kCoarsePad);
-        addRow<1, false, false> (coarse[0].data() + offset, coarse[1].data() + offset, coarse[2].data() + offset, nullptr,
-                                 last - first + 1, coarseStride - (first + kCoarsePad), (float) first - ccx, dy * dy,
-                                 lanes, scalar);
+        addRowAs<decltype (addTag)::value, 1, false, false> (coarse[0].data() + offset, coarse[1].data() + offset,
+                                                             coarse[2].data() + offset, nullptr, last - first + 1,
+                                                             coarseStride - (first + kCoarsePad), (float) first - ccx, dy * dy,
+                                                             lanes, scalar);
         coarseFirstRow = std::min (coarseFirstRow, row);
         coarseLastRow = std::max (coarseLastRow, row);
     }
+    });
 }
 
 void GlowGrid::blendCoarseRows (size_t baseRow, size_t partnerRow, int from, int to) noexcept
@@ -1114,10 +1382,25 @@ void GlowGrid::addTileSplat (const TileSplat& splat, int tileX, int tileY, int c
     const auto* const weights = mask.empty() ? nullptr : mask.data();
     const auto cx = splat.cx, cy = splat.cy;
 
-    const auto rowsOf = [&] (auto discsTag, auto maskedTag, auto smallTag)
+    const auto rowsOf = [&] (auto discsTag, auto maskedTag, auto smallTag, auto addTag) __attribute__ ((always_inline))
     {
         constexpr int numDiscs = decltype (discsTag)::value;
         constexpr bool masked = decltype (maskedTag)::value, bounded = decltype (smallTag)::value;
+        constexpr int adding = decltype (addTag)::value;
+        if constexpr (bounded)
+        {
+            // A square a group of four wide takes one group a row, set up once.
+            const auto local = firstColumn - tileX;
+            if (lastColumn - firstColumn < 4 && room - local >= 4)
+            {
+                auto* r = red + (firstRow - tileY) * tileStride + local;
+                addSquareAs<adding, numDiscs, masked> (r, r + tilePlane, r + 2 * tilePlane, tileStride,
+                                                       masked ? weights + (size_t) (firstRow * width + firstColumn) : nullptr,
+                                                       width, firstRow, lastRow, cy, lastColumn - firstColumn + 1,
+                                                       (float) firstColumn + 0.5f - cx, lanes, splat.disc);
+                return;
+            }
+        }
         const auto hh = splat.h * splat.h;
         for (int row = firstRow; row <= lastRow; ++row)
         {
@@ -1127,24 +1410,28 @@ void GlowGrid::addTileSplat (const TileSplat& splat, int tileX, int tileY, int c
                 continue;
             const auto local = first - tileX;
             auto* r = red + (row - tileY) * tileStride + local;
-            addRow<numDiscs, masked, bounded> (r, r + tilePlane, r + 2 * tilePlane,
-                                               masked ? weights + (size_t) (row * width + first) : nullptr, last - first + 1,
-                                               room - local, (float) first + 0.5f - cx, dy * dy, lanes, splat.disc);
+            addRowAs<adding, numDiscs, masked, bounded> (r, r + tilePlane, r + 2 * tilePlane,
+                                                         masked ? weights + (size_t) (row * width + first) : nullptr,
+                                                         last - first + 1, room - local, (float) first + 0.5f - cx, dy * dy,
+                                                         lanes, splat.disc);
         }
     };
-    const auto withDiscs = [&] (auto discsTag)
+    const auto withDiscs = [&] (auto discsTag, auto addTag) __attribute__ ((always_inline))
     {
         using yes = std::true_type;
         using no = std::false_type;
         if (weights != nullptr)
-            splat.small ? rowsOf (discsTag, yes {}, yes {}) : rowsOf (discsTag, yes {}, no {});
+            splat.small ? rowsOf (discsTag, yes {}, yes {}, addTag) : rowsOf (discsTag, yes {}, no {}, addTag);
         else
-            splat.small ? rowsOf (discsTag, no {}, yes {}) : rowsOf (discsTag, no {}, no {});
+            splat.small ? rowsOf (discsTag, no {}, yes {}, addTag) : rowsOf (discsTag, no {}, no {}, addTag);
     };
-    if (splat.discs == 2)
-        withDiscs (std::integral_constant<int, 2> {});
-    else
-        withDiscs (std::integral_constant<int, 1> {});
+    withWidth (wideLoops, [&] (auto addTag)
+    {
+        if (splat.discs == 2)
+            withDiscs (std::integral_constant<int, 2> {}, addTag);
+        else
+            withDiscs (std::integral_constant<int, 1> {}, addTag);
+    });
 }
 
 void GlowGrid::addTileStretch (const StretchRun& run, int tileX, int tileY, int columns) noexcept

@@ -178,7 +178,7 @@ private:
     bool lit = false; // the last resolve wrote at least one pixel with light
     BaseLight base;
     bool hasBase = false;
-    bool wideLoops = false; // this resolve's loops run 256 bits wide
+    bool wideLoops = false; // this frame's splat loops (from configure) and resolve's run 256 bits wide
 
     // One disc of a splat: its radius in cells, colour and intensity.
     struct SplatDisc
