@@ -95,6 +95,19 @@ inline bool allZero (__m128i v) noexcept
 {
     return _mm_movemask_epi8 (_mm_cmpeq_epi8 (v, _mm_setzero_si128())) == 0xffff;
 }
+
+// Sixteen bytes of the frame under a lit run: colour + (byte x weight) / 256, as the framework's blend.
+inline __m128i litBytes16 (const uint8_t* out, const uint8_t* colour, const uint16_t* weight) noexcept
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (out));
+    const __m128i wLo = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (weight));
+    const __m128i wHi = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (weight + 8));
+    const __m128i lo = _mm_mulhi_epu16 (_mm_unpacklo_epi8 (zero, v), wLo);
+    const __m128i hi = _mm_mulhi_epu16 (_mm_unpackhi_epi8 (zero, v), wHi);
+    const __m128i add = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (colour));
+    return _mm_adds_epu8 (_mm_packus_epi16 (lo, hi), add);
+}
 #endif
 
 #if VAEL_WIDE_VECTORS
@@ -155,10 +168,18 @@ VAEL_WIDE int lastLitWide (const uint32_t* row, int from, int i) noexcept
     return i;
 }
 
+// A run of eight or more whole: its last eight are blended first, from the pixels as they were, and
+// stored last, over whatever the steps before wrote where they meet them. Each pixel's blend depends on
+// that pixel alone, so where the steps overlap they agree.
 VAEL_WIDE int blendRunWide (uint32_t* destination, const uint32_t* source, int count) noexcept
 {
-    int i = 0;
-    for (; i + 8 <= count; i += 8)
+    if (count < 8)
+        return 0;
+    const int last = count - 8;
+    const __m256i lastSource = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (source + last));
+    auto* lastAt = reinterpret_cast<__m256i*> (destination + last);
+    const __m256i lastBlend = blendOver8 (_mm256_loadu_si256 (lastAt), lastSource);
+    for (int i = 0; i < last; i += 8)
     {
         const __m256i s = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (source + i));
         if (allZero8 (s))
@@ -166,23 +187,35 @@ VAEL_WIDE int blendRunWide (uint32_t* destination, const uint32_t* source, int c
         auto* d = reinterpret_cast<__m256i*> (destination + i);
         _mm256_storeu_si256 (d, blendOver8 (_mm256_loadu_si256 (d), s));
     }
-    return i;
+    if (! allZero8 (lastSource))
+        _mm256_storeu_si256 (lastAt, lastBlend);
+    return count;
 }
 
 // Eight pixels to 24 bytes: each half's four packed into its low twelve bytes, the upper twelve moved
 // down beside the lower; the 32-byte store runs eight bytes past, which the next store (or the narrow
 // loop) writes over.
-VAEL_WIDE int storeRowWide (const uint32_t* in, uint8_t* out, int count) noexcept
+VAEL_WIDE inline void storeEight (const uint32_t* in, uint8_t* out) noexcept
 {
     const __m256i pack = _mm256_setr_epi8 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10,
                                            12, 13, 14, -1, -1, -1, -1);
     const __m256i join = _mm256_setr_epi32 (0, 1, 2, 4, 5, 6, 3, 7);
+    const __m256i p = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (in));
+    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out), _mm256_permutevar8x32_epi32 (_mm256_shuffle_epi8 (p, pack), join));
+}
+
+VAEL_WIDE int storeRowWide (const uint32_t* in, uint8_t* out, int count) noexcept
+{
     int i = 0;
-    for (; i + 11 <= count; i += 8, out += 24)
+    for (; i + 19 <= count; i += 16, out += 48)
     {
-        const __m256i p = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (in + i));
-        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out),
-                             _mm256_permutevar8x32_epi32 (_mm256_shuffle_epi8 (p, pack), join));
+        storeEight (in + i, out);
+        storeEight (in + i + 8, out + 24);
+    }
+    if (i + 11 <= count)
+    {
+        storeEight (in + i, out);
+        i += 8;
     }
     return i;
 }
@@ -207,68 +240,124 @@ VAEL_WIDE inline __m256i neighbourPairs (const uint64_t* spreadRow, const int32_
         _mm_loadu_si128 (reinterpret_cast<const __m128i*> (spreadRow + spreadColumns[at + 1])), 1);
 }
 
-// Four samples a step: the two neighbours of two samples in each register, their weighted halves
-// summed, and the sums put back in order.
+// Four samples: the two neighbours of two samples in each register, their weighted halves summed, and
+// the sums put back in order.
+VAEL_WIDE inline void samplePairs4 (const uint64_t* spreadRow, const int32_t* spreadColumns, const uint64_t* pairWeights,
+                                    uint64_t* out, int i) noexcept
+{
+    const __m256i m01 = _mm256_mullo_epi16 (neighbourPairs (spreadRow, spreadColumns, i),
+                                            _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (pairWeights + 2 * i)));
+    const __m256i m23 = _mm256_mullo_epi16 (neighbourPairs (spreadRow, spreadColumns, i + 2),
+                                            _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (pairWeights + 2 * i + 4)));
+    const __m256i sums = _mm256_add_epi16 (_mm256_unpacklo_epi64 (m01, m23), _mm256_unpackhi_epi64 (m01, m23));
+    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + i), _mm256_permute4x64_epi64 (sums, 0xd8));
+}
+
+// Four samples a step; a run of four or more ends with a step over its last four, which may sample
+// again some that the step before it did, to the same values.
 VAEL_WIDE int samplePairsWide (const uint64_t* spreadRow, const int32_t* spreadColumns, const uint64_t* pairWeights,
                                uint64_t* out, int i, int to) noexcept
 {
-    for (; i + 4 <= to; i += 4)
+    if (to - i < 4)
+        return i;
+    const int last = to - 4;
+    for (; i + 4 < last; i += 8)
     {
-        const __m256i m01 = _mm256_mullo_epi16 (neighbourPairs (spreadRow, spreadColumns, i),
-                                                _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (pairWeights + 2 * i)));
-        const __m256i m23 = _mm256_mullo_epi16 (neighbourPairs (spreadRow, spreadColumns, i + 2),
-                                                _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (pairWeights + 2 * i + 4)));
-        const __m256i sums = _mm256_add_epi16 (_mm256_unpacklo_epi64 (m01, m23), _mm256_unpackhi_epi64 (m01, m23));
-        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + i), _mm256_permute4x64_epi64 (sums, 0xd8));
+        samplePairs4 (spreadRow, spreadColumns, pairWeights, out, i);
+        samplePairs4 (spreadRow, spreadColumns, pairWeights, out, i + 4);
     }
-    return i;
+    if (i < last)
+        samplePairs4 (spreadRow, spreadColumns, pairWeights, out, i);
+    samplePairs4 (spreadRow, spreadColumns, pairWeights, out, last);
+    return to;
 }
 
+VAEL_WIDE inline bool darkSamples8 (const uint64_t* a, const uint64_t* b) noexcept
+{
+    const auto* va = reinterpret_cast<const __m256i*> (a);
+    const auto* vb = reinterpret_cast<const __m256i*> (b);
+    return allZero8 (_mm256_or_si256 (_mm256_or_si256 (_mm256_loadu_si256 (va), _mm256_loadu_si256 (va + 1)),
+                                      _mm256_or_si256 (_mm256_loadu_si256 (vb), _mm256_loadu_si256 (vb + 1))));
+}
+
+// Eight pixels of the layer sampled between rows a and b, over the eight pixels under them.
+VAEL_WIDE inline __m256i bilinearOver8 (const uint32_t* under, const uint64_t* a, const uint64_t* b, __m256i weightA,
+                                        __m256i weightB) noexcept
+{
+    const __m256i rounding = _mm256_set1_epi16 (128);
+    const auto* va = reinterpret_cast<const __m256i*> (a);
+    const auto* vb = reinterpret_cast<const __m256i*> (b);
+    const __m256i v0 = _mm256_srli_epi16 (_mm256_adds_epu16 (_mm256_adds_epu16 (_mm256_mulhi_epu16 (_mm256_loadu_si256 (va), weightA),
+                                                                                _mm256_mulhi_epu16 (_mm256_loadu_si256 (vb), weightB)),
+                                                             rounding),
+                                          8);
+    const __m256i v1 = _mm256_srli_epi16 (_mm256_adds_epu16 (_mm256_adds_epu16 (_mm256_mulhi_epu16 (_mm256_loadu_si256 (va + 1), weightA),
+                                                                                _mm256_mulhi_epu16 (_mm256_loadu_si256 (vb + 1), weightB)),
+                                                             rounding),
+                                          8);
+    // v0 holds pixels 0-3, v1 pixels 4-7: the pixels under are reordered in pairs to meet them, and the
+    // blend put back in order.
+    const __m256i d = _mm256_permute4x64_epi64 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (under)), 0xd8);
+    return _mm256_permute4x64_epi64 (blendOver8 (d, v0, v1), 0xd8);
+}
+
+// A run of eight or more whole, its last eight blended first and stored last, as in blendRunWide.
 template <bool skipDark>
 VAEL_WIDE int blendBilinearWide (uint32_t* target, const uint32_t* under, const uint64_t* a, const uint64_t* b, int i,
                                  int to, uint32_t weight) noexcept
 {
+    if (to - i < 8)
+        return i;
     const __m256i weightA = _mm256_set1_epi16 ((short) (uint16_t) juce::jmin (65535u, (256u - weight) << 8));
     const __m256i weightB = _mm256_set1_epi16 ((short) (uint16_t) (weight << 8));
-    const __m256i rounding = _mm256_set1_epi16 (128);
-    for (; i + 8 <= to; i += 8)
-    {
-        const __m256i a0 = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (a + i));
-        const __m256i a1 = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (a + i + 4));
-        const __m256i b0 = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (b + i));
-        const __m256i b1 = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (b + i + 4));
-        if (skipDark && allZero8 (_mm256_or_si256 (_mm256_or_si256 (a0, a1), _mm256_or_si256 (b0, b1))))
-            continue;
-        const __m256i v0 = _mm256_srli_epi16 (
-            _mm256_adds_epu16 (_mm256_adds_epu16 (_mm256_mulhi_epu16 (a0, weightA), _mm256_mulhi_epu16 (b0, weightB)), rounding), 8);
-        const __m256i v1 = _mm256_srli_epi16 (
-            _mm256_adds_epu16 (_mm256_adds_epu16 (_mm256_mulhi_epu16 (a1, weightA), _mm256_mulhi_epu16 (b1, weightB)), rounding), 8);
-        // v0 holds pixels 0-3, v1 pixels 4-7: the pixels under are reordered in pairs to meet them, and
-        // the blend put back in order.
-        const __m256i d = _mm256_permute4x64_epi64 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (under + i)), 0xd8);
-        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (target + i), _mm256_permute4x64_epi64 (blendOver8 (d, v0, v1), 0xd8));
-    }
-    return i;
+    const int last = to - 8;
+    // A dark group blends to what was there; looking for one pays only where many are.
+    const bool lastDark = skipDark && darkSamples8 (a + last, b + last);
+    const __m256i lastBlend = lastDark ? _mm256_setzero_si256() : bilinearOver8 (under + last, a + last, b + last, weightA, weightB);
+    // Two steps a turn.
+    for (; i + 8 < last; i += 16)
+        for (int k = i; k < i + 16; k += 8)
+            if (! (skipDark && darkSamples8 (a + k, b + k)))
+                _mm256_storeu_si256 (reinterpret_cast<__m256i*> (target + k), bilinearOver8 (under + k, a + k, b + k, weightA, weightB));
+    if (i < last && ! (skipDark && darkSamples8 (a + i, b + i)))
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (target + i), bilinearOver8 (under + i, a + i, b + i, weightA, weightB));
+    if (! lastDark)
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (target + last), lastBlend);
+    return to;
 }
 
 // Bytes of the frame under a lit run: colour + (byte x weight) / 256, 32 a step. The bytes are reordered
-// in quarters so that each 16-bit half meets its weights in order, and put back.
-VAEL_WIDE int blendLitBytesWide (uint8_t* out, const uint8_t* colour, const uint16_t* weight, int bytes) noexcept
+// in quarters so that each 16-bit half meets its weights in order, and put back. A run of 16 bytes or
+// more is done whole, its last 16 or 32 first and stored last, as in blendRunWide.
+VAEL_WIDE inline __m256i litBytes32 (const uint8_t* out, const uint8_t* colour, const uint16_t* weight) noexcept
 {
     const __m256i zero = _mm256_setzero_si256();
-    int i = 0;
-    for (; i + 32 <= bytes; i += 32)
+    const __m256i v = _mm256_permute4x64_epi64 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (out)), 0xd8);
+    const __m256i lo = _mm256_mulhi_epu16 (_mm256_unpacklo_epi8 (zero, v), _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (weight)));
+    const __m256i hi = _mm256_mulhi_epu16 (_mm256_unpackhi_epi8 (zero, v),
+                                           _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (weight + 16)));
+    const __m256i add = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (colour));
+    return _mm256_adds_epu8 (_mm256_permute4x64_epi64 (_mm256_packus_epi16 (lo, hi), 0xd8), add);
+}
+
+VAEL_WIDE int blendLitBytesWide (uint8_t* out, const uint8_t* colour, const uint16_t* weight, int bytes) noexcept
+{
+    if (bytes < 16)
+        return 0;
+    if (bytes < 32)
     {
-        auto* at = reinterpret_cast<__m256i*> (out + i);
-        const __m256i v = _mm256_permute4x64_epi64 (_mm256_loadu_si256 (at), 0xd8);
-        const __m256i lo = _mm256_mulhi_epu16 (_mm256_unpacklo_epi8 (zero, v),
-                                               _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (weight + i)));
-        const __m256i hi = _mm256_mulhi_epu16 (_mm256_unpackhi_epi8 (zero, v),
-                                               _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (weight + i + 16)));
-        const __m256i add = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (colour + i));
-        _mm256_storeu_si256 (at, _mm256_adds_epu8 (_mm256_permute4x64_epi64 (_mm256_packus_epi16 (lo, hi), 0xd8), add));
+        const int last = bytes - 16;
+        const __m128i lastBlend = litBytes16 (out + last, colour + last, weight + last);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out), litBytes16 (out, colour, weight));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + last), lastBlend);
+        return bytes;
     }
-    return i;
+    const int last = bytes - 32;
+    const __m256i lastBlend = litBytes32 (out + last, colour + last, weight + last);
+    for (int i = 0; i < last; i += 32)
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + i), litBytes32 (out + i, colour + i, weight + i));
+    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + last), lastBlend);
+    return bytes;
 }
 
 // Every byte scaled alike and the colour added, 96 bytes (a whole number of pixels) a step.
@@ -307,7 +396,7 @@ VAEL_WIDE int copyWithOpacityWide (const uint8_t* from, uint8_t* to, int count, 
 }
 
 // A base row's runs of one colour, eight pixels a store, past each run's end into what the next run
-// (or the row's slack) takes.
+// (or the row's slack) takes. Most runs are short: their first sixteen pixels are stored without a test.
 VAEL_WIDE void decodeRunsWide (const int32_t* ends, const uint32_t* colours, int first, int last, uint32_t* out) noexcept
 {
     int x = 0;
@@ -315,7 +404,9 @@ VAEL_WIDE void decodeRunsWide (const int32_t* ends, const uint32_t* colours, int
     {
         const int end = ends[r];
         const __m256i colour = _mm256_set1_epi32 ((int) colours[r]);
-        for (; x < end; x += 8)
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + x), colour);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + x + 8), colour);
+        for (x += 16; x < end; x += 8)
             _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + x), colour);
         x = end;
     }
@@ -481,7 +572,7 @@ bool HeroCompositor::prepare (int frameWidth, int frameHeight, float newScale, j
         graphics.reset();
         frame = juce::Image (juce::Image::RGB, frameWidth, frameHeight, true, juce::SoftwareImageType());
         rowPixels.assign ((size_t) frameWidth, 0);
-        skyRow.assign ((size_t) frameWidth + 8, 0); // room for whole groups of eight past the end
+        skyRow.assign ((size_t) frameWidth + 16, 0); // room for the stores that run past the end
         encodedBase = nullptr;
         for (auto& layer : layers)
         {
@@ -493,6 +584,7 @@ bool HeroCompositor::prepare (int frameWidth, int frameHeight, float newScale, j
             layer.pairWeights.assign (2 * (size_t) frameWidth, 0);
             layer.bandStarts.reserve (512);
             layer.runs.reserve (4096);
+            layer.columnsValid = false;
         }
         changed = true;
     }
@@ -623,6 +715,15 @@ void HeroCompositor::prepareSampled (Layer& layer, juce::Rectangle<float> design
     layer.stepY = (double) layer.height / ((double) designArea.getHeight() * scale);
     layer.startX = (-(double) offset.x / scale - designArea.getX()) * layer.width / designArea.getWidth();
     layer.startY = (-(double) offset.y / scale - designArea.getY()) * layer.height / designArea.getHeight();
+
+    // A layer laid as in the frame before holds the same columns: they are worked out again only when
+    // anything they follow from has changed.
+    const std::array<double, 6> columnsKey { bilinear ? 1.0 : 0.0, layer.stepX, layer.startX, (double) layer.width,
+                                             (double) layer.span.getX(), (double) layer.span.getWidth() };
+    if (layer.columnsValid && layer.columnsKey == columnsKey)
+        return;
+    layer.columnsKey = columnsKey;
+    layer.columnsValid = true;
 
     const int maxX = layer.width - 1;
     for (int x = layer.span.getX(); x < layer.span.getRight(); ++x)
@@ -1330,18 +1431,8 @@ void HeroCompositor::blendOnto (const juce::Image& image, juce::Point<int> frame
                 i = blendLitBytesWide (out, colour, weight, bytes);
 #endif
 #if VAEL_COMPOSITOR_SSE2
-            const __m128i zero = _mm_setzero_si128();
             for (; i + 16 <= bytes; i += 16)
-            {
-                auto* at = reinterpret_cast<__m128i*> (out + i);
-                const __m128i v = _mm_loadu_si128 (at);
-                const __m128i wLo = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (weight + i));
-                const __m128i wHi = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (weight + i + 8));
-                const __m128i lo = _mm_mulhi_epu16 (_mm_unpacklo_epi8 (zero, v), wLo);
-                const __m128i hi = _mm_mulhi_epu16 (_mm_unpackhi_epi8 (zero, v), wHi);
-                const __m128i add = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (colour + i));
-                _mm_storeu_si128 (at, _mm_adds_epu8 (_mm_packus_epi16 (lo, hi), add));
-            }
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), litBytes16 (out + i, colour + i, weight + i));
 #endif
             for (; i < bytes; ++i)
                 out[i] = (uint8_t) juce::jmin (255u, colour[i] + ((out[i] * (uint32_t) weight[i]) >> 8));

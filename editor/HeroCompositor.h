@@ -144,6 +144,8 @@ private:
         std::vector<int32_t> columnsNext;
         std::vector<int32_t> spreadColumns; // per span column: its left neighbour in the spread source row
         std::vector<uint64_t> pairWeights; // per span column: its two neighbours' weights, each in four 16-bit lanes
+        std::array<double, 6> columnsKey {}; // what the columns above were worked out from
+        bool columnsValid = false;
     };
 
     Layer* nextLayer (Kind kind, const juce::Image& image);

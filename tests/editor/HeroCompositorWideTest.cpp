@@ -1,6 +1,7 @@
 // The compositor's 256-bit loops against its 128-bit ones: the same bytes in every scene and zoom, and
 // over runs of every length and alignment.
 #include "HeroTest.h"
+#include "SamePixels.h"
 
 #include "editor/HeroCompositor.h"
 #include "editor/WideVectors.h"
@@ -16,18 +17,6 @@ struct WideVectorsRestored
 {
     ~WideVectorsRestored() { VaelUI::setWideVectorsAllowed (true); }
 };
-
-// Rows of two images that differ in any byte (-1 when their sizes differ).
-int rowsApart (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
-        return -1;
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
-    int apart = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        apart += std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) a.getWidth() * (size_t) da.pixelStride) != 0 ? 1 : 0;
-    return apart;
-}
 
 // Premultiplied pixels of every alpha, with dark stretches of many lengths between them.
 juce::Image speckled (int w, int h, int seed)
@@ -136,7 +125,7 @@ TEST (HeroCompositorWide, RunsOfEveryLengthAndAlignmentGiveTheSameBytes)
             {
                 const auto narrow = composeEverything (false, width, shift, scale);
                 const auto wide = composeEverything (true, width, shift, scale);
-                ASSERT_EQ (rowsApart (narrow.frame, wide.frame), 0) << "width " << width << ", shift " << shift << ", scale " << scale;
+                ASSERT_EQ (testing_support::firstRowApart (narrow.frame, wide.frame), -1) << "width " << width << ", shift " << shift << ", scale " << scale;
                 basesAsRuns += wide.baseAsRuns ? 1 : 0;
             }
     EXPECT_GT (basesAsRuns, 50); // the wider bases went in as runs
@@ -156,8 +145,8 @@ TEST (HeroCompositorWide, RunsOfEveryLengthAndAlignmentGiveTheSameBytes)
                     VaelUI::HeroCompositor::stackImages (lower.getClippedImage ({ x, 0, width, 6 }).createCopy(),
                                                          upper.getClippedImage ({ x, 0, width, 6 }).createCopy(), stacks[wide]);
                 }
-                ASSERT_EQ (rowsApart (copies[0], copies[1]), 0) << x << " " << width << " " << opacity;
-                ASSERT_EQ (rowsApart (stacks[0], stacks[1]), 0) << x << " " << width;
+                ASSERT_EQ (testing_support::firstRowApart (copies[0], copies[1]), -1) << x << " " << width << " " << opacity;
+                ASSERT_EQ (testing_support::firstRowApart (stacks[0], stacks[1]), -1) << x << " " << width;
             }
 }
 
@@ -188,7 +177,7 @@ TEST (HeroCompositorWide, EverySceneIsTheSameThroughBothWidths)
                 pictures[0] = hostA.createComponentSnapshot (hostA.getLocalBounds(), true, 1.0f);
                 VaelUI::setWideVectorsAllowed (true);
                 pictures[1] = hostB.createComponentSnapshot (hostB.getLocalBounds(), true, 1.0f);
-                ASSERT_EQ (rowsApart (pictures[0], pictures[1]), 0) << sceneName (scene) << " at zoom " << zoom << ", tick " << tick;
+                ASSERT_EQ (testing_support::firstRowApart (pictures[0], pictures[1]), -1) << sceneName (scene) << " at zoom " << zoom << ", tick " << tick;
             }
         }
 }
