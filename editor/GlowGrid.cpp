@@ -407,16 +407,6 @@ forcedinline void addSquareAs (float* r, float* g, float* b, int stride, const f
         addSquare<discs, masked> (r, g, b, stride, mask, maskStride, firstRow, lastRow, cy, count, dx0, lanes);
 }
 
-// Calls add with WideAdd when wide, else with NarrowAdd.
-template <typename Add>
-forcedinline void withWidth (bool wide, Add&& add)
-{
-    if (wide)
-        runWide ([&] (auto) { add (WideAdd {}); });
-    else
-        add (NarrowAdd {});
-}
-
 // Tone-maps one run of cells into premultiplied pixels (c / (c + 1) per channel, alpha the brightest,
 // a channel without light takes no dither), then fades the light by keep, clearing what is dark for good.
 // Returns whether any cell had light.
@@ -955,6 +945,16 @@ forcedinline void GlowGrid::recordSplat (const TileSplat& splat) noexcept
 
 void GlowGrid::addDiscs (float x, float y, const SplatDisc* discs, int count) noexcept
 {
+    // A grid drawn by tiles only records its splats here.
+    if (wideLoops && ! tiled)
+        runWide ([&] (auto) { addDiscsAs<WideAdd::value> (x, y, discs, count); });
+    else
+        addDiscsAs<NarrowAdd::value> (x, y, discs, count);
+}
+
+template <int addWidth>
+forcedinline void GlowGrid::addDiscsAs (float x, float y, const SplatDisc* discs, int count) noexcept
+{
     auto h = discs[0].cells;
     for (int i = 1; i < count; ++i)
         h = std::max (h, discs[i].cells);
@@ -1085,13 +1085,10 @@ void GlowGrid::addDiscs (float x, float y, const SplatDisc* discs, int count) no
         else
             small ? rows (discsTag, no {}, yes {}, addTag) : rows (discsTag, no {}, no {}, addTag);
     };
-    withWidth (wideLoops, [&] (auto addTag)
-    {
-        if (count == 2)
-            withDiscs (std::integral_constant<int, 2> {}, addTag);
-        else
-            withDiscs (std::integral_constant<int, 1> {}, addTag);
-    });
+    if (count == 2)
+        withDiscs (std::integral_constant<int, 2> {}, std::integral_constant<int, addWidth> {});
+    else
+        withDiscs (std::integral_constant<int, 1> {}, std::integral_constant<int, addWidth> {});
 }
 
 void GlowGrid::addCoarseDisc (float cx, float cy, const SplatDisc& disc) noexcept
@@ -1110,7 +1107,15 @@ void GlowGrid::addCoarseDisc (float cx, float cy, const SplatDisc& disc) noexcep
         coarseMin.assign ((size_t) (coarseRows * coarseTiles), kNoSpanMin);
         coarseMax.assign ((size_t) (coarseRows * coarseTiles), kNoSpanMax);
     }
+    if (wideLoops)
+        runWide ([&] (auto) { addCoarseRows<WideAdd::value> (cx, cy, disc); });
+    else
+        addCoarseRows<NarrowAdd::value> (cx, cy, disc);
+}
 
+template <int addWidth>
+forcedinline void GlowGrid::addCoarseRows (float cx, float cy, const SplatDisc& disc) noexcept
+{
     // In coarse cells, whose centres lie on whole numbers.
     const auto ccx = (cx - 1.0f) * 0.5f, ccy = (cy - 1.0f) * 0.5f, h = disc.cells * 0.5f;
     const auto firstRow = std::max (-1, ceilToInt (ccy - h));
@@ -1120,8 +1125,6 @@ void GlowGrid::addCoarseDisc (float cx, float cy, const SplatDisc& disc) noexcep
     const float scalar[5] = { inverseH, h * h, disc.colour.r * k, disc.colour.g * k, disc.colour.b * k };
     const DiscLanes lanes[1] = { discLanes (scalar) };
     const auto hh = h * h;
-    withWidth (wideLoops, [&] (auto addTag)
-    {
     for (int row = firstRow; row <= lastRow; ++row)
     {
         const auto dy = (float) row - ccy;
@@ -1142,14 +1145,12 @@ void GlowGrid::addCoarseDisc (float cx, float cy, const SplatDisc& disc) noexcep
             hi[tile] = std::max (hi[tile], std::min (last, tile * kCoarseTile + kCoarseTile - 2));
         }
         const auto offset = stored * (size_t) coarseStride + (size_t) (first + kCoarsePad);
-        addRowAs<decltype (addTag)::value, 1, false, false> (coarse[0].data() + offset, coarse[1].data() + offset,
-                                                             coarse[2].data() + offset, nullptr, last - first + 1,
-                                                             coarseStride - (first + kCoarsePad), (float) first - ccx, dy * dy,
-                                                             lanes, scalar);
+        addRowAs<addWidth, 1, false, false> (coarse[0].data() + offset, coarse[1].data() + offset, coarse[2].data() + offset,
+                                             nullptr, last - first + 1, coarseStride - (first + kCoarsePad), (float) first - ccx,
+                                             dy * dy, lanes, scalar);
         coarseFirstRow = std::min (coarseFirstRow, row);
         coarseLastRow = std::max (coarseLastRow, row);
     }
-    });
 }
 
 void GlowGrid::blendCoarseRows (size_t baseRow, size_t partnerRow, int from, int to) noexcept
@@ -1364,10 +1365,16 @@ void GlowGrid::addTinySplat (const TileSplat& splat, int tileX, int tileY) noexc
 void GlowGrid::addTileSplat (const TileSplat& splat, int tileX, int tileY, int columns, int rows) noexcept
 {
     if (splat.tiny)
-    {
         addTinySplat (splat, tileX, tileY);
-        return;
-    }
+    else if (wideLoops)
+        runWide ([&] (auto) { addTileSplatAs<WideAdd::value> (splat, tileX, tileY, columns, rows); });
+    else
+        addTileSplatAs<NarrowAdd::value> (splat, tileX, tileY, columns, rows);
+}
+
+template <int addWidth>
+forcedinline void GlowGrid::addTileSplatAs (const TileSplat& splat, int tileX, int tileY, int columns, int rows) noexcept
+{
     const auto firstRow = std::max (splat.firstRow, tileY), lastRow = std::min (splat.lastRow, tileY + rows - 1);
     const auto firstColumn = std::max (splat.firstColumn, tileX), lastColumn = std::min (splat.lastColumn, tileX + columns - 1);
     if (firstRow > lastRow || firstColumn > lastColumn)
@@ -1425,13 +1432,10 @@ void GlowGrid::addTileSplat (const TileSplat& splat, int tileX, int tileY, int c
         else
             splat.small ? rowsOf (discsTag, no {}, yes {}, addTag) : rowsOf (discsTag, no {}, no {}, addTag);
     };
-    withWidth (wideLoops, [&] (auto addTag)
-    {
-        if (splat.discs == 2)
-            withDiscs (std::integral_constant<int, 2> {}, addTag);
-        else
-            withDiscs (std::integral_constant<int, 1> {}, addTag);
-    });
+    if (splat.discs == 2)
+        withDiscs (std::integral_constant<int, 2> {}, std::integral_constant<int, addWidth> {});
+    else
+        withDiscs (std::integral_constant<int, 1> {}, std::integral_constant<int, addWidth> {});
 }
 
 void GlowGrid::addTileStretch (const StretchRun& run, int tileX, int tileY, int columns) noexcept

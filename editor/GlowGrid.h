@@ -189,6 +189,8 @@ private:
     };
     // Adds one disc, or two with the same centre, in one pass over the cells.
     void addDiscs (float x, float y, const SplatDisc* discs, int count) noexcept;
+    template <int addWidth> // with the 128-bit loops (1) or the 256-bit ones (2)
+    void addDiscsAs (float x, float y, const SplatDisc* discs, int count) noexcept;
 
     // Large discs are so soft that half the resolution holds them: they go into a coarse copy of the grid
     // (one cell per two by two, built on first use), which resolve stretches bilinearly into the light.
@@ -202,6 +204,8 @@ private:
     int coarseFirstRow = kNoSpanMin, coarseLastRow = kNoSpanMax;
     bool coarseAllowed = false;
     void addCoarseDisc (float cx, float cy, const SplatDisc& disc) noexcept;
+    template <int addWidth>
+    void addCoarseRows (float cx, float cy, const SplatDisc& disc) noexcept;
     // Calls run (y, base row, partner row, first coarse column, last, first cell, last cell) for every run
     // of lit coarse columns that the stretch blends into cell row y, and counts its cells as drawn.
     template <typename Run>
@@ -248,6 +252,8 @@ private:
     // Tone-maps one run of that row, cells first .. last. Whether any was lit.
     bool resolveCells (int row, int first, int last, float* r, float* g, float* b, int x0, int room, uint32_t* out) noexcept;
     void addTileSplat (const TileSplat& splat, int tileX, int tileY, int columns, int rows) noexcept;
+    template <int addWidth>
+    void addTileSplatAs (const TileSplat& splat, int tileX, int tileY, int columns, int rows) noexcept;
     void addTinySplat (const TileSplat& splat, int tileX, int tileY) noexcept;
     void addTileStretch (const StretchRun& run, int tileX, int tileY, int columns) noexcept;
     void allocateLight();
