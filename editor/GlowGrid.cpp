@@ -565,7 +565,8 @@ bool resolveRun (float* __restrict r, float* __restrict g, float* __restrict b, 
 // narrow loop, as they would there. second and band: whether the base light has those shapes.
 template <bool fading, bool withBase, bool second, bool band>
 VAEL_WIDE bool resolveRunWide (float* __restrict r, float* __restrict g, float* __restrict b, uint32_t* __restrict out, int count,
-                               int room, uint32_t firstHash, float keep, const GlowGrid::BaseLight* base) noexcept
+                               int room, uint32_t firstHash, float keep, const GlowGrid::BaseLight* base, int bandFrom = 0,
+                               int bandTo = 0) noexcept
 {
     count = std::min ((count + 3) & ~3, room);
     const auto one = _mm256_set1_ps (1.0f), zero = _mm256_setzero_ps(), full = _mm256_set1_ps (255.0f);
@@ -628,49 +629,60 @@ VAEL_WIDE bool resolveRunWide (float* __restrict r, float* __restrict g, float* 
     };
 
     int i = 0;
-    for (; i + 8 <= count; i += 8, hash = _mm256_add_epi32 (hash, hashStep))
+    // Groups of eight while i + 8 <= end and i < stop, with the band's light or without it.
+    const auto groups = [&] (int end, int stop, auto banded) VAEL_WIDE
     {
-        auto cr = _mm256_loadu_ps (r + i), cg = _mm256_loadu_ps (g + i), cb = _mm256_loadu_ps (b + i);
-        auto cellsLit = anyLight (cr, cg, cb);
-        const auto cellsDark = cellsLit == 0;
-        if constexpr (withBase)
+        for (; i + 8 <= end && i < stop; i += 8, hash = _mm256_add_epi32 (hash, hashStep))
         {
-            auto w = _mm256_mul_ps (_mm256_loadu_ps (baseWeight + i), baseGain);
-            if constexpr (second)
-                w = _mm256_add_ps (w, _mm256_mul_ps (_mm256_loadu_ps (secondWeight + i), secondGain));
-            cr = _mm256_add_ps (cr, _mm256_mul_ps (w, baseRed));
-            cg = _mm256_add_ps (cg, _mm256_mul_ps (w, baseGreen));
-            cb = _mm256_add_ps (cb, _mm256_mul_ps (w, baseBlue));
-            if constexpr (band)
+            auto cr = _mm256_loadu_ps (r + i), cg = _mm256_loadu_ps (g + i), cb = _mm256_loadu_ps (b + i);
+            auto cellsLit = anyLight (cr, cg, cb);
+            const auto cellsDark = cellsLit == 0;
+            if constexpr (withBase)
             {
-                const auto angles = _mm256_cvtepu16_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (baseAngle + i)));
-                const auto e = _mm256_mul_ps (_mm256_loadu_ps (baseBand + i), _mm256_i32gather_ps (baseTable, angles, 4));
-                cr = _mm256_add_ps (cr, _mm256_mul_ps (e, bandRed));
-                cg = _mm256_add_ps (cg, _mm256_mul_ps (e, bandGreen));
-                cb = _mm256_add_ps (cb, _mm256_mul_ps (e, bandBlue));
+                auto w = _mm256_mul_ps (_mm256_loadu_ps (baseWeight + i), baseGain);
+                if constexpr (second)
+                    w = _mm256_add_ps (w, _mm256_mul_ps (_mm256_loadu_ps (secondWeight + i), secondGain));
+                cr = _mm256_add_ps (cr, _mm256_mul_ps (w, baseRed));
+                cg = _mm256_add_ps (cg, _mm256_mul_ps (w, baseGreen));
+                cb = _mm256_add_ps (cb, _mm256_mul_ps (w, baseBlue));
+                if constexpr (decltype (banded)::value)
+                {
+                    const auto angles = _mm256_cvtepu16_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (baseAngle + i)));
+                    const auto e = _mm256_mul_ps (_mm256_loadu_ps (baseBand + i), _mm256_i32gather_ps (baseTable, angles, 4));
+                    cr = _mm256_add_ps (cr, _mm256_mul_ps (e, bandRed));
+                    cg = _mm256_add_ps (cg, _mm256_mul_ps (e, bandGreen));
+                    cb = _mm256_add_ps (cb, _mm256_mul_ps (e, bandBlue));
+                }
+                cellsLit = anyLight (cr, cg, cb);
             }
-            cellsLit = anyLight (cr, cg, cb);
+            if (cellsLit == 0)
+            {
+                _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + i), _mm256_setzero_si256());
+                continue;
+            }
+            const auto tr = toneMap (cr), tg = toneMap (cg), tb = toneMap (cb);
+            const auto brightest = _mm256_max_ps (tr, _mm256_max_ps (tg, tb));
+            const auto q = _mm256_min_ps (
+                _mm256_sub_ps (_mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_srli_epi32 (hash, 24)), ditherScale), ditherOffset), ditherTop);
+            // The packs work within each half, which keeps cells 0-3 in the low half and 4-7 in the high one.
+            const auto bytes = _mm256_packus_epi16 (_mm256_packs_epi32 (level (tb, q), level (tr, q)),
+                                                    _mm256_packs_epi32 (level (tg, q), level (brightest, q)));
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + i), _mm256_shuffle_epi8 (bytes, interleave));
+            litMask |= _mm256_movemask_ps (_mm256_cmp_ps (brightest, zero, _CMP_GT_OS));
+            if (withBase && cellsDark)
+                continue;
+            fade (r + i, cr);
+            fade (g + i, cg);
+            fade (b + i, cb);
         }
-        if (cellsLit == 0)
-        {
-            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + i), _mm256_setzero_si256());
-            continue;
-        }
-        const auto tr = toneMap (cr), tg = toneMap (cg), tb = toneMap (cb);
-        const auto brightest = _mm256_max_ps (tr, _mm256_max_ps (tg, tb));
-        const auto q = _mm256_min_ps (
-            _mm256_sub_ps (_mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_srli_epi32 (hash, 24)), ditherScale), ditherOffset), ditherTop);
-        // The packs work within each half, which keeps cells 0-3 in the low half and 4-7 in the high one.
-        const auto bytes = _mm256_packus_epi16 (_mm256_packs_epi32 (level (tb, q), level (tr, q)),
-                                                _mm256_packs_epi32 (level (tg, q), level (brightest, q)));
-        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + i), _mm256_shuffle_epi8 (bytes, interleave));
-        litMask |= _mm256_movemask_ps (_mm256_cmp_ps (brightest, zero, _CMP_GT_OS));
-        if (withBase && cellsDark)
-            continue;
-        fade (r + i, cr);
-        fade (g + i, cg);
-        fade (b + i, cb);
+    };
+    if constexpr (band)
+    {
+        // The band is 0 before bandFrom and from bandTo on: the groups wholly outside skip it.
+        groups (std::min (count, bandFrom), count, std::false_type {});
+        groups (count, bandTo, std::true_type {});
     }
+    groups (count, count, std::false_type {});
     if (i >= count)
         return litMask != 0;
 
@@ -695,13 +707,14 @@ VAEL_WIDE bool resolveRunWide (float* __restrict r, float* __restrict g, float* 
 }
 
 // The wide run for a base light with or without its second weight and band.
+// bandFrom, bandTo: the run's cells (from its first) outside which the band is 0.
 VAEL_WIDE bool resolveBaseRunWide (float* r, float* g, float* b, uint32_t* out, int count, int room, uint32_t firstHash,
-                                   const GlowGrid::BaseLight& base) noexcept
+                                   const GlowGrid::BaseLight& base, int bandFrom, int bandTo) noexcept
 {
     const auto second = base.secondWeight != nullptr, band = base.band != nullptr;
     if (band)
-        return second ? resolveRunWide<false, true, true, true> (r, g, b, out, count, room, firstHash, 0.0f, &base)
-                      : resolveRunWide<false, true, false, true> (r, g, b, out, count, room, firstHash, 0.0f, &base);
+        return second ? resolveRunWide<false, true, true, true> (r, g, b, out, count, room, firstHash, 0.0f, &base, bandFrom, bandTo)
+                      : resolveRunWide<false, true, false, true> (r, g, b, out, count, room, firstHash, 0.0f, &base, bandFrom, bandTo);
     return second ? resolveRunWide<false, true, true, false> (r, g, b, out, count, room, firstHash, 0.0f, &base)
                   : resolveRunWide<false, true, false, false> (r, g, b, out, count, room, firstHash, 0.0f, &base);
 }
@@ -794,6 +807,7 @@ bool GlowGrid::configure (juce::Rectangle<float> newArea, float newScale, int ne
     shapeA.clear();
     shapeB.clear();
     shapeC.clear();
+    shapeColumns.clear();
     shapeRadius = -1.0f;
     shapeVersion = -1;
 
@@ -926,6 +940,19 @@ void GlowGrid::splatWithCore (float x, float y, float radius, GlowColour colour,
         addDiscs (x, y, discs + 1, 1);
 }
 
+forcedinline void GlowGrid::recordSplat (const TileSplat& splat) noexcept
+{
+    tileSplats.push_back (splat);
+    if (splat.tile >= 0)
+    {
+        ++tileCount[(size_t) splat.tile];
+        return;
+    }
+    for (int tileRow = splat.firstRow / kTileHeight; tileRow <= splat.lastRow / kTileHeight; ++tileRow)
+        for (int tile = splat.firstColumn >> tileShift; tile <= splat.lastColumn >> tileShift; ++tile)
+            ++tileCount[(size_t) (tileRow * lightTilesAcross + tile)];
+}
+
 void GlowGrid::addDiscs (float x, float y, const SplatDisc* discs, int count) noexcept
 {
     auto h = discs[0].cells;
@@ -952,7 +979,7 @@ void GlowGrid::addDiscs (float x, float y, const SplatDisc* discs, int count) no
         return;
 
     DiscLanes lanes[2];
-    float scalar[10];
+    float scalar[10] = {}; // copied whole into a tile's record
     for (int i = 0; i < std::min (count, 2); ++i)
     {
         const auto k = discs[i].intensity / 255.0f;
@@ -1046,7 +1073,7 @@ void GlowGrid::addDiscs (float x, float y, const SplatDisc* discs, int count) no
             // Its group of four must fit on the grid, or a row's last cells go one by one.
             record.tiny = lastColumn - firstColumn <= 1 && firstColumn + 4 <= width;
         }
-        std::copy (scalar, scalar + 5 * count, record.disc);
+        std::copy (scalar, scalar + 10, record.disc);
         recordSplat (record);
         return;
     }
@@ -1274,19 +1301,6 @@ void GlowGrid::clearCoarse() noexcept
     }
     coarseFirstRow = kNoSpanMin;
     coarseLastRow = kNoSpanMax;
-}
-
-void GlowGrid::recordSplat (const TileSplat& splat) noexcept
-{
-    tileSplats.push_back (splat);
-    if (splat.tile >= 0)
-    {
-        ++tileCount[(size_t) splat.tile];
-        return;
-    }
-    for (int tileRow = splat.firstRow / kTileHeight; tileRow <= splat.lastRow / kTileHeight; ++tileRow)
-        for (int tile = splat.firstColumn >> tileShift; tile <= splat.lastColumn >> tileShift; ++tile)
-            ++tileCount[(size_t) (tileRow * lightTilesAcross + tile)];
 }
 
 void GlowGrid::addTinySplat (const TileSplat& splat, int tileX, int tileY) noexcept
@@ -1582,7 +1596,11 @@ bool GlowGrid::resolveCells (int row, int first, int last, float* r, float* g, f
         }
 #if VAEL_WIDE_VECTORS
         if (wideLoops)
-            return resolveBaseRunWide (r, g, b, out, count, room, hash, here);
+        {
+            const auto* const columns = base.bandColumns != nullptr ? base.bandColumns + 2 * row : nullptr;
+            return resolveBaseRunWide (r, g, b, out, count, room, hash, here, columns != nullptr ? columns[0] - first : 0,
+                                       columns != nullptr ? columns[1] - first : count);
+        }
 #endif
         return resolveRun<false, true> (r, g, b, out, count, room, hash, 0.0f, &here);
     }

@@ -94,6 +94,9 @@ public:
         const uint16_t* angle = nullptr;
         const float* bandTable = nullptr;
         GlowColour bandColour;
+        // Optional, per row: the band's first column that may be lit and one past its last (two a row). The
+        // band must be 0 outside them; the wide loops then skip it there.
+        const int* bandColumns = nullptr;
     };
     void setBaseLight (const BaseLight& light, juce::Rectangle<int> region = {}) noexcept;
 
@@ -131,6 +134,7 @@ public:
     // Shape layers that a renderer computes once per grid size (or per halo radius) and keeps here; the
     // version moves on every configure, so an owner can tell its layers are stale.
     std::vector<float> shapeA, shapeB, shapeC;
+    std::vector<int> shapeColumns; // per row, the first and one past the last column where a band is lit
     float shapeRadius = -1.0f;
     int shapeVersion = -1;
     int getVersion() const noexcept { return version; }

@@ -26,6 +26,24 @@ constexpr int kWispPoints = 281;
 constexpr int kEchoRingSplats = 72, kMoonRingSplats = 40;
 constexpr float kPeakMarkerRadius = 186.2f;
 
+// Per row of the grid, the first column where the band is lit and one past its last (both 0 for none).
+void findBandColumns (GlowGrid& grid, const std::vector<float>& band)
+{
+    const auto width = grid.getWidth();
+    grid.shapeColumns.assign ((size_t) (2 * grid.getHeight()), 0);
+    for (int row = 0; row < grid.getHeight(); ++row)
+    {
+        const auto* cells = band.data() + (size_t) (row * width);
+        int first = 0, end = width;
+        while (first < end && cells[first] == 0.0f)
+            ++first;
+        while (end > first && cells[end - 1] == 0.0f)
+            --end;
+        grid.shapeColumns[(size_t) (2 * row)] = first < end ? first : 0;
+        grid.shapeColumns[(size_t) (2 * row + 1)] = first < end ? end : 0;
+    }
+}
+
 // The angle of a pitch class on the note ring: C at twelve o'clock, then clockwise.
 inline float notePosition (int pitchClass, float radius, float& y) noexcept
 {
@@ -154,6 +172,7 @@ void VaelSimulation::renderHalo (float brightness)
                                      : e >= 1.0f && e <= 1.9f ? std::exp (-(e - 1.0f) / 0.26f)
                                                               : 0.0f;
             }
+        findBandColumns (grid, grid.shapeB);
         grid.shapeRadius = D;
         grid.shapeVersion = grid.getVersion();
     }
@@ -167,6 +186,7 @@ void VaelSimulation::renderHalo (float brightness)
         light.band = grid.shapeB.data();
         light.angle = angle.data();
         light.bandTable = haloTable.data();
+        light.bandColumns = grid.shapeColumns.data();
     }
     const auto colour = bodyColour();
     light.colour = { colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f };
@@ -227,6 +247,7 @@ void VaelSimulation::renderBody (float brightness)
                 grid.shapeB[index] = m * 0.035f * (0.6f * sphere + 0.4f);
                 grid.shapeC[index] = m * edge;
             }
+        findBandColumns (grid, grid.shapeC);
         grid.shapeVersion = grid.getVersion();
     }
 
@@ -244,6 +265,7 @@ void VaelSimulation::renderBody (float brightness)
         light.band = grid.shapeC.data();
         light.angle = angle.data();
         light.bandTable = edgeTable.data();
+        light.bandColumns = grid.shapeColumns.data();
         light.bandColour = { lit.r / 255.0f, lit.g / 255.0f, lit.b / 255.0f };
     }
     const auto scale = grid.getScale();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -73,16 +74,20 @@ struct LightValues
     }
 };
 
-// Shape layers and an angle table for a base light over a grid's cells.
+// Shape layers and an angle table for a base light over a grid's cells; with band columns, the band is
+// lit in one window a row (none, all of it, or a part starting anywhere) and 0 outside.
 struct BaseShapes
 {
     std::vector<float> weight, second, band, table = std::vector<float> (GlowGrid::kAngleSteps);
     std::vector<uint16_t> angle;
+    std::vector<int> columns;
 
-    explicit BaseShapes (size_t cells) : weight (cells), second (cells), band (cells), angle (cells)
+    BaseShapes (int width, int height, bool bandColumns)
+        : weight ((size_t) (width * height)), second (weight.size()), band (weight.size()), angle (weight.size()),
+          columns ((size_t) (2 * height))
     {
         LightValues values { 77u };
-        for (size_t i = 0; i < cells; ++i)
+        for (size_t i = 0; i < weight.size(); ++i)
         {
             weight[i] = 0.5f * values.next();
             second[i] = values.next();
@@ -91,6 +96,18 @@ struct BaseShapes
         }
         for (size_t i = 0; i < table.size(); ++i)
             table[i] = 0.01f * (float) (i % 50);
+        for (int row = 0; row < height && bandColumns; ++row)
+        {
+            const auto from = row % 4 < 2 ? 0 : (row * 13 + 3) % width;
+            const auto to = row % 4 == 0 ? 0 : row % 4 == 1 ? width : from + (row * 29) % (width - from + 1);
+            for (int column = 0; column < width; ++column)
+                if (column < from || column >= to)
+                    band[(size_t) (row * width + column)] = 0.0f;
+            columns[(size_t) (2 * row)] = from;
+            columns[(size_t) (2 * row + 1)] = std::max (from, to);
+        }
+        if (! bandColumns)
+            columns.clear();
     }
 
     GlowGrid::BaseLight light (bool withSecond, bool withBand) const
@@ -110,6 +127,7 @@ struct BaseShapes
             light.angle = angle.data();
             light.bandTable = table.data();
             light.bandColour = { 0.2f, 0.5f, 1.0f };
+            light.bandColumns = columns.empty() ? nullptr : columns.data();
         }
         return light;
     }
@@ -211,14 +229,16 @@ TEST (GlowGridWide, RunsOfEveryLengthAndAlignmentResolveAlike)
 TEST (GlowGridWide, FadingAndBaseLightsResolveAlikeOnGridsOfEveryWidth)
 {
     // Whole rows of grids 1 to 19 cells wide and one wide grid: a trail that fades over frames (the light
-    // it leaves must match too), and base lights with one weight, with a second one, with the angle band.
+    // it leaves must match too), and base lights with one weight, with a second one, with the angle band,
+    // the band lit only between its columns.
     struct Case
     {
         float persistence;
-        bool second, band;
+        bool second, band, bandColumns;
     };
-    const Case cases[] = { { kTrailKept, false, false }, { 0.0f, false, false }, { 0.0f, true, false }, { 0.0f, false, true },
-                           { 0.0f, true, true } };
+    const Case cases[] = { { kTrailKept, false, false, false }, { 0.0f, false, false, false }, { 0.0f, true, false, false },
+                           { 0.0f, false, true, false },        { 0.0f, true, true, false },   { 0.0f, false, true, true },
+                           { 0.0f, true, true, true } };
     std::vector<int> widths;
     for (int w = 1; w <= 19; ++w)
         widths.push_back (w);
@@ -232,7 +252,7 @@ TEST (GlowGridWide, FadingAndBaseLightsResolveAlikeOnGridsOfEveryWidth)
                 grid->configure ({ -0.5f * (float) w, -6.0f, (float) w, 12.0f }, 1.0f, GlowGrid::noMask);
                 grid->setPersistence (c.persistence);
             }
-            const BaseShapes shapes ((size_t) (w * grids.narrow.getHeight()));
+            const BaseShapes shapes (w, grids.narrow.getHeight(), c.bandColumns);
             const auto light = shapes.light (c.second, c.band);
             const auto withBase = c.persistence <= 0.0f;
 
@@ -249,7 +269,7 @@ TEST (GlowGridWide, FadingAndBaseLightsResolveAlikeOnGridsOfEveryWidth)
                 });
                 ASSERT_EQ (firstRowApart (grids.narrow, grids.wide), -1)
                     << "width " << w << " persistence " << c.persistence << " second " << c.second << " band " << c.band
-                    << " frame " << frame;
+                    << " columns " << c.bandColumns << " frame " << frame;
                 ASSERT_TRUE (sameLight (grids.narrow, grids.wide)) << "width " << w << " frame " << frame;
             }
         }
@@ -282,7 +302,7 @@ TEST (GlowGridWide, TilesAndTheCoarseStretchResolveAlike)
             grid->allowCoarseSplats (true);
             grid->drawByTiles (c.tiled, c.wholeRows);
         }
-        const BaseShapes shapes ((size_t) (grids.narrow.getWidth() * grids.narrow.getHeight()));
+        const BaseShapes shapes (grids.narrow.getWidth(), grids.narrow.getHeight(), true);
         const auto light = shapes.light (false, true);
 
         for (int frame = 0; frame < 3; ++frame)
