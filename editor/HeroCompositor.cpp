@@ -325,11 +325,16 @@ constexpr WindowLanes makeWindowLanes()
 constexpr WindowLanes windowLanes = makeWindowLanes();
 
 // Four samples whose neighbours all lie in the four spread pixels from their first one's left
-// neighbour on: both neighbours picked out of one load.
-VAEL_WIDE inline void sampleWindow4 (const uint64_t* spreadRow, const int32_t* spreadColumns, const uint8_t* codes,
+// neighbour on: both neighbours picked out of one window, loaded from the spread row or, for a window
+// inside the source row, spread from it straight.
+template <bool fromRow>
+VAEL_WIDE inline void sampleWindow4 (const void* source, const int32_t* spreadColumns, const uint8_t* codes,
                                      const uint64_t* leftWeights, const uint64_t* rightWeights, uint64_t* out, int i) noexcept
 {
-    const __m256i window = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (spreadRow + spreadColumns[i]));
+    const __m256i window =
+        fromRow ? _mm256_cvtepu8_epi16 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (static_cast<const uint32_t*> (source)
+                                                                                           + spreadColumns[i] - 1)))
+                : _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (static_cast<const uint64_t*> (source) + spreadColumns[i]));
     const __m256i left = _mm256_load_si256 (reinterpret_cast<const __m256i*> (windowLanes.lanes[codes[i]]));
     const __m256i right = _mm256_add_epi32 (left, _mm256_set1_epi32 (2));
     const __m256i l = _mm256_mullo_epi16 (_mm256_permutevar8x32_epi32 (window, left),
@@ -339,8 +344,10 @@ VAEL_WIDE inline void sampleWindow4 (const uint64_t* spreadRow, const int32_t* s
     _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + i), _mm256_add_epi16 (l, r));
 }
 
-// As samplePairsWide, for a layer whose samples all fit their windows.
-VAEL_WIDE int sampleWindowsWide (const uint64_t* spreadRow, const int32_t* spreadColumns, const uint8_t* codes,
+// As samplePairsWide, for a layer whose samples all fit their windows: from the spread row, or from
+// the source row when every window of the run lies inside it.
+template <bool fromRow>
+VAEL_WIDE int sampleWindowsWide (const void* source, const int32_t* spreadColumns, const uint8_t* codes,
                                  const uint64_t* leftWeights, const uint64_t* rightWeights, uint64_t* out, int i, int to) noexcept
 {
     if (to - i < 4)
@@ -348,12 +355,12 @@ VAEL_WIDE int sampleWindowsWide (const uint64_t* spreadRow, const int32_t* sprea
     const int last = to - 4;
     for (; i + 4 < last; i += 8)
     {
-        sampleWindow4 (spreadRow, spreadColumns, codes, leftWeights, rightWeights, out, i);
-        sampleWindow4 (spreadRow, spreadColumns, codes, leftWeights, rightWeights, out, i + 4);
+        sampleWindow4<fromRow> (source, spreadColumns, codes, leftWeights, rightWeights, out, i);
+        sampleWindow4<fromRow> (source, spreadColumns, codes, leftWeights, rightWeights, out, i + 4);
     }
     if (i < last)
-        sampleWindow4 (spreadRow, spreadColumns, codes, leftWeights, rightWeights, out, i);
-    sampleWindow4 (spreadRow, spreadColumns, codes, leftWeights, rightWeights, out, last);
+        sampleWindow4<fromRow> (source, spreadColumns, codes, leftWeights, rightWeights, out, i);
+    sampleWindow4<fromRow> (source, spreadColumns, codes, leftWeights, rightWeights, out, last);
     return to;
 }
 
@@ -974,6 +981,15 @@ void HeroCompositor::resampleRun (const Layer& layer, const uint32_t* row, uint6
     const auto* spreadColumns = layer.spreadColumns.data();
     const int first = spreadColumns[from], last = spreadColumns[to - 1] + 1;
     const int maxX = layer.width - 1;
+ #if VAEL_WIDE_VECTORS
+    // Every window of the run inside the source row (the edge pixels are not repeated in it): no spread row.
+    if (wide && layer.windowed && to - from >= 4 && first >= 1 && spreadColumns[to - 1] + 2 <= maxX)
+    {
+        sampleWindowsWide<true> (row, spreadColumns, layer.windowCodes.data(), layer.leftWeights.data(),
+                                 layer.rightWeights.data(), out, from, to);
+        return;
+    }
+ #endif
     const __m128i zero = _mm_setzero_si128();
     int k = first;
     if (k == 0)
@@ -997,8 +1013,8 @@ void HeroCompositor::resampleRun (const Layer& layer, const uint32_t* row, uint6
 
  #if VAEL_WIDE_VECTORS
     if (wide && layer.windowed)
-        i = sampleWindowsWide (spreadRow, spreadColumns, layer.windowCodes.data(), layer.leftWeights.data(),
-                               layer.rightWeights.data(), out, i, to);
+        i = sampleWindowsWide<false> (spreadRow, spreadColumns, layer.windowCodes.data(), layer.leftWeights.data(),
+                                      layer.rightWeights.data(), out, i, to);
     else if (wide)
         i = samplePairsWide (spreadRow, spreadColumns, pairWeights, out, i, to);
  #endif
