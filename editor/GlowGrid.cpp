@@ -947,6 +947,19 @@ void GlowGrid::splatWithCore (float x, float y, float radius, GlowColour colour,
         addDiscs (x, y, discs + 1, 1);
 }
 
+forcedinline void GlowGrid::recordSplat (const TileSplat& splat) noexcept
+{
+    tileSplats.push_back (splat);
+    if (splat.tile >= 0)
+    {
+        ++tileCount[(size_t) splat.tile];
+        return;
+    }
+    for (int tileRow = splat.firstRow / kTileHeight; tileRow <= splat.lastRow / kTileHeight; ++tileRow)
+        for (int tile = splat.firstColumn >> tileShift; tile <= splat.lastColumn >> tileShift; ++tile)
+            ++tileCount[(size_t) (tileRow * lightTilesAcross + tile)];
+}
+
 void GlowGrid::addDiscs (float x, float y, const SplatDisc* discs, int count) noexcept
 {
     auto h = discs[0].cells;
@@ -973,7 +986,7 @@ void GlowGrid::addDiscs (float x, float y, const SplatDisc* discs, int count) no
         return;
 
     DiscLanes lanes[2];
-    float scalar[10];
+    float scalar[10] = {}; // copied whole into a tile's record
     for (int i = 0; i < std::min (count, 2); ++i)
     {
         const auto k = discs[i].intensity / 255.0f;
@@ -1067,7 +1080,7 @@ void GlowGrid::addDiscs (float x, float y, const SplatDisc* discs, int count) no
             // Its group of four must fit on the grid, or a row's last cells go one by one.
             record.tiny = lastColumn - firstColumn <= 1 && firstColumn + 4 <= width;
         }
-        std::copy (scalar, scalar + 5 * count, record.disc);
+        std::copy (scalar, scalar + 10, record.disc);
         recordSplat (record);
         return;
     }
@@ -1295,19 +1308,6 @@ void GlowGrid::clearCoarse() noexcept
     }
     coarseFirstRow = kNoSpanMin;
     coarseLastRow = kNoSpanMax;
-}
-
-void GlowGrid::recordSplat (const TileSplat& splat) noexcept
-{
-    tileSplats.push_back (splat);
-    if (splat.tile >= 0)
-    {
-        ++tileCount[(size_t) splat.tile];
-        return;
-    }
-    for (int tileRow = splat.firstRow / kTileHeight; tileRow <= splat.lastRow / kTileHeight; ++tileRow)
-        for (int tile = splat.firstColumn >> tileShift; tile <= splat.lastColumn >> tileShift; ++tile)
-            ++tileCount[(size_t) (tileRow * lightTilesAcross + tile)];
 }
 
 void GlowGrid::addTinySplat (const TileSplat& splat, int tileX, int tileY) noexcept
