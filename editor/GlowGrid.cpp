@@ -598,12 +598,18 @@ VAEL_WIDE bool resolveRunWide (float* __restrict r, float* __restrict g, float* 
     // Within each half the blue, red, green and alpha bytes of four cells into four pixels.
     const auto interleave = _mm256_setr_epi8 (0, 8, 4, 12, 1, 9, 5, 13, 2, 10, 6, 14, 3, 11, 7, 15,
                                               0, 8, 4, 12, 1, 9, 5, 13, 2, 10, 6, 14, 3, 11, 7, 15);
-    auto litMask = 0;
+    // The brightest tone-mapped level of the run so far: any above 0 means a cell was lit.
+    auto brightestOfAll = zero;
 
     const auto toneMap = [&] (__m256 c) VAEL_WIDE { return _mm256_mul_ps (_mm256_mul_ps (c, full), _mm256_rcp_ps (_mm256_add_ps (c, one))); };
     const auto level = [&] (__m256 t, __m256 q) VAEL_WIDE { return _mm256_cvtps_epi32 (_mm256_add_ps (t, q)); };
-    const auto anyLight = [&] (__m256 cr, __m256 cg, __m256 cb) VAEL_WIDE
-    { return _mm256_movemask_ps (_mm256_cmp_ps (_mm256_or_ps (_mm256_or_ps (cr, cg), cb), zero, _CMP_NEQ_UQ)); };
+    // Eight cells without light: every bit of theirs is 0 (light is never -0, which would go the lit way
+    // and still show and leave nothing).
+    const auto allDark = [&] (__m256 cr, __m256 cg, __m256 cb) VAEL_WIDE
+    {
+        const auto bits = _mm256_castps_si256 (_mm256_or_ps (_mm256_or_ps (cr, cg), cb));
+        return _mm256_testz_si256 (bits, bits) != 0;
+    };
     const auto fade = [&] (float* p, __m256 c) VAEL_WIDE
     {
         if constexpr (fading)
@@ -625,8 +631,8 @@ VAEL_WIDE bool resolveRunWide (float* __restrict r, float* __restrict g, float* 
         for (; i + 8 <= end && i < stop; i += 8, hash = _mm256_add_epi32 (hash, hashStep))
         {
             auto cr = _mm256_loadu_ps (r + i), cg = _mm256_loadu_ps (g + i), cb = _mm256_loadu_ps (b + i);
-            auto cellsLit = anyLight (cr, cg, cb);
-            const auto cellsDark = cellsLit == 0;
+            const auto cellsDark = allDark (cr, cg, cb);
+            auto nothingToShow = cellsDark;
             if constexpr (withBase)
             {
                 auto w = _mm256_mul_ps (_mm256_loadu_ps (baseWeight + i), baseGain);
@@ -643,9 +649,9 @@ VAEL_WIDE bool resolveRunWide (float* __restrict r, float* __restrict g, float* 
                     cg = _mm256_add_ps (cg, _mm256_mul_ps (e, bandGreen));
                     cb = _mm256_add_ps (cb, _mm256_mul_ps (e, bandBlue));
                 }
-                cellsLit = anyLight (cr, cg, cb);
+                nothingToShow = allDark (cr, cg, cb);
             }
-            if (cellsLit == 0)
+            if (nothingToShow)
             {
                 _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + i), _mm256_setzero_si256());
                 continue;
@@ -658,7 +664,7 @@ VAEL_WIDE bool resolveRunWide (float* __restrict r, float* __restrict g, float* 
             const auto bytes = _mm256_packus_epi16 (_mm256_packs_epi32 (level (tb, q), level (tr, q)),
                                                     _mm256_packs_epi32 (level (tg, q), level (brightest, q)));
             _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + i), _mm256_shuffle_epi8 (bytes, interleave));
-            litMask |= _mm256_movemask_ps (_mm256_cmp_ps (brightest, zero, _CMP_GT_OS));
+            brightestOfAll = _mm256_max_ps (brightest, brightestOfAll);
             if (withBase && cellsDark)
                 continue;
             fade (r + i, cr);
@@ -673,8 +679,9 @@ VAEL_WIDE bool resolveRunWide (float* __restrict r, float* __restrict g, float* 
         groups (count, bandTo, std::true_type {});
     }
     groups (count, count, std::false_type {});
+    const auto lit = _mm256_movemask_ps (_mm256_cmp_ps (brightestOfAll, zero, _CMP_GT_OS)) != 0;
     if (i >= count)
-        return litMask != 0;
+        return lit;
 
     const GlowGrid::BaseLight* rest = nullptr;
     GlowGrid::BaseLight restBase;
@@ -693,7 +700,7 @@ VAEL_WIDE bool resolveRunWide (float* __restrict r, float* __restrict g, float* 
     }
     const auto restLit = resolveRun<fading, withBase> (r + i, g + i, b + i, out + i, count - i, room - i,
                                                        firstHash + (uint32_t) i * kHashColumn, keep, rest);
-    return restLit || litMask != 0;
+    return restLit || lit;
 }
 
 // The wide run for a base light with or without its second weight and band.

@@ -302,6 +302,68 @@ VAEL_WIDE inline __m256i bilinearOver8 (const uint32_t* under, const uint64_t* a
 }
 
 // A run of eight or more whole, its last eight blended first and stored last, as in blendRunWide.
+// For each window code, the 32-bit lanes of a four-pixel window that hold each of four samples' left
+// neighbours (the right ones lie one pixel on).
+struct WindowLanes
+{
+    alignas (32) int32_t lanes[64][8];
+};
+
+constexpr WindowLanes makeWindowLanes()
+{
+    WindowLanes table {};
+    for (int code = 0; code < 64; ++code)
+        for (int k = 0; k < 4; ++k)
+        {
+            const int at = k == 0 ? 0 : (code >> (2 * (k - 1))) & 3;
+            table.lanes[code][2 * k] = 2 * at;
+            table.lanes[code][2 * k + 1] = 2 * at + 1;
+        }
+    return table;
+}
+
+constexpr WindowLanes windowLanes = makeWindowLanes();
+
+// Four samples whose neighbours all lie in the four spread pixels from their first one's left
+// neighbour on: both neighbours picked out of one window, loaded from the spread row or, for a window
+// inside the source row, spread from it straight.
+template <bool fromRow>
+VAEL_WIDE inline void sampleWindow4 (const void* source, const int32_t* spreadColumns, const uint8_t* codes,
+                                     const uint64_t* leftWeights, const uint64_t* rightWeights, uint64_t* out, int i) noexcept
+{
+    const __m256i window =
+        fromRow ? _mm256_cvtepu8_epi16 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (static_cast<const uint32_t*> (source)
+                                                                                           + spreadColumns[i] - 1)))
+                : _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (static_cast<const uint64_t*> (source) + spreadColumns[i]));
+    const __m256i left = _mm256_load_si256 (reinterpret_cast<const __m256i*> (windowLanes.lanes[codes[i]]));
+    const __m256i right = _mm256_add_epi32 (left, _mm256_set1_epi32 (2));
+    const __m256i l = _mm256_mullo_epi16 (_mm256_permutevar8x32_epi32 (window, left),
+                                          _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (leftWeights + i)));
+    const __m256i r = _mm256_mullo_epi16 (_mm256_permutevar8x32_epi32 (window, right),
+                                          _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (rightWeights + i)));
+    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + i), _mm256_add_epi16 (l, r));
+}
+
+// As samplePairsWide, for a layer whose samples all fit their windows: from the spread row, or from
+// the source row when every window of the run lies inside it.
+template <bool fromRow>
+VAEL_WIDE int sampleWindowsWide (const void* source, const int32_t* spreadColumns, const uint8_t* codes,
+                                 const uint64_t* leftWeights, const uint64_t* rightWeights, uint64_t* out, int i, int to) noexcept
+{
+    if (to - i < 4)
+        return i;
+    const int last = to - 4;
+    for (; i + 4 < last; i += 8)
+    {
+        sampleWindow4<fromRow> (source, spreadColumns, codes, leftWeights, rightWeights, out, i);
+        sampleWindow4<fromRow> (source, spreadColumns, codes, leftWeights, rightWeights, out, i + 4);
+    }
+    if (i < last)
+        sampleWindow4<fromRow> (source, spreadColumns, codes, leftWeights, rightWeights, out, i);
+    sampleWindow4<fromRow> (source, spreadColumns, codes, leftWeights, rightWeights, out, last);
+    return to;
+}
+
 template <bool skipDark>
 VAEL_WIDE int blendBilinearWide (uint32_t* target, const uint32_t* under, const uint64_t* a, const uint64_t* b, int i,
                                  int to, uint32_t weight) noexcept
@@ -582,6 +644,9 @@ bool HeroCompositor::prepare (int frameWidth, int frameHeight, float newScale, j
             layer.columnsNext.assign ((size_t) frameWidth, 0);
             layer.spreadColumns.assign ((size_t) frameWidth, 0);
             layer.pairWeights.assign (2 * (size_t) frameWidth, 0);
+            layer.leftWeights.assign ((size_t) frameWidth, 0);
+            layer.rightWeights.assign ((size_t) frameWidth, 0);
+            layer.windowCodes.assign ((size_t) frameWidth, 0);
             layer.bandStarts.reserve (512);
             layer.runs.reserve (4096);
             layer.columnsValid = false;
@@ -704,8 +769,10 @@ HeroCompositor::Layer* HeroCompositor::nextLayer (Kind kind, const juce::Image& 
     layer.bandA = layer.bandB = -2;
     layer.bandHeight = 0;
     layer.litChunks = nullptr;
-    if (spreadPixels.size() < (size_t) data.width + 2)
-        spreadPixels.resize ((size_t) data.width + 2); // grows only for an image wider than any before
+    // The edge pixels repeated, and room for the wide sampler's four-pixel windows past the end; grows
+    // only for an image wider than any before.
+    if (spreadPixels.size() < (size_t) data.width + 6)
+        spreadPixels.resize ((size_t) data.width + 6);
     return &layer;
 }
 
@@ -739,11 +806,28 @@ void HeroCompositor::prepareSampled (Layer& layer, juce::Rectangle<float> design
             const auto w = (uint64_t) (hi & 255);
             layer.pairWeights[2 * i] = (256u - w) * 0x0001000100010001ull;
             layer.pairWeights[2 * i + 1] = w * 0x0001000100010001ull;
+            layer.leftWeights[i] = layer.pairWeights[2 * i];
+            layer.rightWeights[i] = layer.pairWeights[2 * i + 1];
         }
         else
         {
             layer.columns[i] = juce::jlimit (0, maxX, (int) std::floor (x * layer.stepX + layer.startX));
         }
+    }
+
+    // A layer stretched wide enough has the neighbours of every four consecutive samples within four
+    // spread pixels: per column, where in that window its next three samples' left neighbours lie.
+    layer.windowed = bilinear;
+    const int count = layer.span.getWidth();
+    for (int i = 0; bilinear && i + 4 <= count; ++i)
+    {
+        const auto* c = layer.spreadColumns.data() + i;
+        if (c[3] - c[0] > 2)
+        {
+            layer.windowed = false;
+            break;
+        }
+        layer.windowCodes[(size_t) i] = (uint8_t) ((c[1] - c[0]) | ((c[2] - c[0]) << 2) | ((c[3] - c[0]) << 4));
     }
 }
 
@@ -897,6 +981,15 @@ void HeroCompositor::resampleRun (const Layer& layer, const uint32_t* row, uint6
     const auto* spreadColumns = layer.spreadColumns.data();
     const int first = spreadColumns[from], last = spreadColumns[to - 1] + 1;
     const int maxX = layer.width - 1;
+ #if VAEL_WIDE_VECTORS
+    // Every window of the run inside the source row (the edge pixels are not repeated in it): no spread row.
+    if (wide && layer.windowed && to - from >= 4 && first >= 1 && spreadColumns[to - 1] + 2 <= maxX)
+    {
+        sampleWindowsWide<true> (row, spreadColumns, layer.windowCodes.data(), layer.leftWeights.data(),
+                                 layer.rightWeights.data(), out, from, to);
+        return;
+    }
+ #endif
     const __m128i zero = _mm_setzero_si128();
     int k = first;
     if (k == 0)
@@ -919,7 +1012,10 @@ void HeroCompositor::resampleRun (const Layer& layer, const uint32_t* row, uint6
         spreadRow[k] = spread (row[juce::jmin (k - 1, maxX)]);
 
  #if VAEL_WIDE_VECTORS
-    if (wide)
+    if (wide && layer.windowed)
+        i = sampleWindowsWide<false> (spreadRow, spreadColumns, layer.windowCodes.data(), layer.leftWeights.data(),
+                                      layer.rightWeights.data(), out, i, to);
+    else if (wide)
         i = samplePairsWide (spreadRow, spreadColumns, pairWeights, out, i, to);
  #endif
     for (; i + 2 <= to; i += 2)

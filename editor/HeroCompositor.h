@@ -144,6 +144,11 @@ private:
         std::vector<int32_t> columnsNext;
         std::vector<int32_t> spreadColumns; // per span column: its left neighbour in the spread source row
         std::vector<uint64_t> pairWeights; // per span column: its two neighbours' weights, each in four 16-bit lanes
+        // per span column, apart: its left and right neighbours' weights, and (when windowed) where its
+        // next three samples lie in a window of four spread pixels from its own left neighbour on
+        std::vector<uint64_t> leftWeights, rightWeights;
+        std::vector<uint8_t> windowCodes;
+        bool windowed = false;
         std::array<double, 6> columnsKey {}; // what the columns above were worked out from
         bool columnsValid = false;
     };
