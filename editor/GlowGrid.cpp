@@ -44,6 +44,22 @@ inline int ceilToInt (float x) noexcept
     return i + ((float) i < x ? 1 : 0);
 }
 
+// The cells whose centres a disc's square (centre cx, cy, radius h, in cells) holds, unclipped: first row,
+// first column (ceilToInt of cy - h - 0.5 and cx - h - 0.5), last row, last column (floorToInt of
+// cy + h - 0.5 and cx + h - 0.5), all four at once. The values must lie within int range.
+inline std::array<int, 4> squareCells (float cx, float cy, float h) noexcept
+{
+    const auto v = _mm_sub_ps (_mm_add_ps (_mm_setr_ps (cy, cx, cy, cx), _mm_setr_ps (-h, -h, h, h)), _mm_set1_ps (0.5f));
+    const auto whole = _mm_cvttps_epi32 (v);
+    const auto back = _mm_cvtepi32_ps (whole);
+    // Up by one where truncation fell below (the first two), down by one where it rose above (the last two).
+    const auto up = _mm_and_si128 (_mm_castps_si128 (_mm_cmplt_ps (back, v)), _mm_setr_epi32 (-1, -1, 0, 0));
+    const auto down = _mm_and_si128 (_mm_castps_si128 (_mm_cmpgt_ps (back, v)), _mm_setr_epi32 (0, 0, -1, -1));
+    std::array<int, 4> cells;
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (cells.data()), _mm_add_epi32 (_mm_sub_epi32 (whole, up), down));
+    return cells;
+}
+
 // Narrows first .. last to the cells of a row that a disc covers: cx its centre's column, dy the row's
 // distance from it, hh its radius squared (cell centres at + 0.5). False when none is left.
 inline bool discRowSpan (float cx, float dy, float hh, int& first, int& last) noexcept
@@ -978,10 +994,11 @@ forcedinline void GlowGrid::addDiscsAs (float x, float y, const SplatDisc* discs
     }
 
     // Cell (column, row) has its centre at (column + 0.5, row + 0.5).
-    const auto firstRow = std::max (0, ceilToInt (cy - h - 0.5f));
-    const auto lastRow = std::min (height - 1, floorToInt (cy + h - 0.5f));
-    const auto firstColumn = std::max (0, ceilToInt (cx - h - 0.5f));
-    const auto lastColumn = std::min (width - 1, floorToInt (cx + h - 0.5f));
+    const auto square = squareCells (cx, cy, h);
+    const auto firstRow = std::max (0, square[0]);
+    const auto lastRow = std::min (height - 1, square[2]);
+    const auto firstColumn = std::max (0, square[1]);
+    const auto lastColumn = std::min (width - 1, square[3]);
     if (firstRow > lastRow || firstColumn > lastColumn)
         return;
 
