@@ -336,13 +336,28 @@ VAEL_WIDE inline void addRowWide (float* __restrict r, float* __restrict g, floa
     addRowFrom<discs, masked, bounded> (r, g, b, mask, count, room, dx0, dy2, lanes, scalar, i, dx);
 }
 
-// addSquare two rows to a group of eight, the last row alone as there.
+// addSquare two rows to a group of eight, the last row alone as there; a square 5 to 8 cells wide (with
+// room for eight from the first) one group of eight a row, each lane as addRow's two groups weigh it.
 template <int discs, bool masked>
 VAEL_WIDE inline void addSquareWide (float* r, float* g, float* b, int stride, const float* mask, int maskStride, int firstRow,
                                      int lastRow, float cy, int count, float dx0, const DiscLanes* lanes, const float* scalar) noexcept
 {
-    const auto one = _mm256_set1_ps (1.0f), zero = _mm256_setzero_ps(), tiny = _mm256_set1_ps (1.0e-30f);
     const auto dx = firstGroupDx (dx0);
+    if (count > 4)
+    {
+        WideDiscLanes wide[2];
+        for (int k = 0; k < discs; ++k)
+            wide[k] = wideDiscLanes (scalar + 5 * k);
+        const auto dxw = _mm256_set_m128 (_mm_add_ps (dx, _mm_set1_ps (4.0f)), dx);
+        const auto keep = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (count), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7)));
+        for (int row = firstRow; row <= lastRow; ++row, r += stride, g += stride, b += stride, mask += masked ? maskStride : 0)
+        {
+            const auto dy = (float) row + 0.5f - cy;
+            addWideGroup<discs, masked, true, true> (r, g, b, mask, dxw, _mm256_set1_ps (dy * dy), wide, keep);
+        }
+        return;
+    }
+    const auto one = _mm256_set1_ps (1.0f), zero = _mm256_setzero_ps(), tiny = _mm256_set1_ps (1.0e-30f);
     const auto dx2 = _mm256_set_m128 (_mm_mul_ps (dx, dx), _mm_mul_ps (dx, dx));
     const auto keep4 = firstLanes (count);
     const auto keep = _mm256_set_m128 (keep4, keep4);
@@ -411,6 +426,13 @@ forcedinline void addRowAs (float* r, float* g, float* b, const float* mask, int
         addRowWide<discs, masked, bounded> (r, g, b, mask, count, room, dx0, dy2, lanes, scalar);
     else
         addRow<discs, masked, bounded> (r, g, b, mask, count, room, dx0, dy2, lanes, scalar);
+}
+
+// Whether a square count cells wide, with room cells from its first, goes through addSquareAs.
+template <int adding>
+constexpr bool squareFits (int count, int room) noexcept
+{
+    return count <= 4 ? room >= 4 : adding == WideAdd::value && count <= 8 && room >= 8;
 }
 
 template <int adding, int discs, bool masked>
@@ -1034,8 +1056,8 @@ forcedinline void GlowGrid::addDiscsAs (float x, float y, const SplatDisc* discs
         constexpr bool masked = decltype (maskedTag)::value, bounded = decltype (smallTag)::value;
         constexpr int adding = decltype (addTag)::value;
         const auto hh = h * h;
-        // A square a group of four wide takes one group a row, set up once.
-        const auto square = adding != 0 && bounded && lastColumn - firstColumn < 4 && width - firstColumn >= 4;
+        // A square one group wide (of four, or of eight with the wide loops) takes one group a row, set up once.
+        const auto square = adding != 0 && bounded && squareFits<adding> (lastColumn - firstColumn + 1, width - firstColumn);
         Bounds drawnHere;
         for (int row = firstRow; row <= lastRow; ++row)
         {
@@ -1420,9 +1442,9 @@ forcedinline void GlowGrid::addTileSplatAs (const TileSplat& splat, int tileX, i
         constexpr int adding = decltype (addTag)::value;
         if constexpr (bounded)
         {
-            // A square a group of four wide takes one group a row, set up once.
+            // A square one group wide (of four, or of eight with the wide loops) takes one group a row, set up once.
             const auto local = firstColumn - tileX;
-            if (lastColumn - firstColumn < 4 && room - local >= 4)
+            if (squareFits<adding> (lastColumn - firstColumn + 1, room - local))
             {
                 auto* r = red + (firstRow - tileY) * tileStride + local;
                 addSquareAs<adding, numDiscs, masked> (r, r + tilePlane, r + 2 * tilePlane, tileStride,
