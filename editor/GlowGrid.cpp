@@ -592,7 +592,7 @@ bool resolveRun (float* __restrict r, float* __restrict g, float* __restrict b, 
 // and the same light left behind. A run's last group of four and its cells past that go through the
 // narrow loop, as they would there. second and band: whether the base light has those shapes.
 template <bool fading, bool withBase, bool second, bool band>
-VAEL_WIDE bool resolveRunWide (float* __restrict r, float* __restrict g, float* __restrict b, uint32_t* __restrict out, int count,
+VAEL_WIDE forcedinline bool resolveRunWide (float* __restrict r, float* __restrict g, float* __restrict b, uint32_t* __restrict out, int count,
                                int room, uint32_t firstHash, float keep, const GlowGrid::BaseLight* base, int bandFrom = 0,
                                int bandTo = 0) noexcept
 {
@@ -741,18 +741,6 @@ VAEL_WIDE bool resolveRunWide (float* __restrict r, float* __restrict g, float* 
     return restLit || lit;
 }
 
-// The wide run for a base light with or without its second weight and band.
-// bandFrom, bandTo: the run's cells (from its first) outside which the band is 0.
-VAEL_WIDE bool resolveBaseRunWide (float* r, float* g, float* b, uint32_t* out, int count, int room, uint32_t firstHash,
-                                   const GlowGrid::BaseLight& base, int bandFrom, int bandTo) noexcept
-{
-    const auto second = base.secondWeight != nullptr, band = base.band != nullptr;
-    if (band)
-        return second ? resolveRunWide<false, true, true, true> (r, g, b, out, count, room, firstHash, 0.0f, &base, bandFrom, bandTo)
-                      : resolveRunWide<false, true, false, true> (r, g, b, out, count, room, firstHash, 0.0f, &base, bandFrom, bandTo);
-    return second ? resolveRunWide<false, true, true, false> (r, g, b, out, count, room, firstHash, 0.0f, &base)
-                  : resolveRunWide<false, true, false, false> (r, g, b, out, count, room, firstHash, 0.0f, &base);
-}
 #endif
 
 #if VAEL_WIDE_VECTORS
@@ -1576,20 +1564,17 @@ bool GlowGrid::resolveTiles (const Bounds& rows) noexcept
             // Runs past the tile's last group into the next tile (still to come, left to right) write
             // what the tile holds there, nothing, unless that tile has light there and writes it again.
             const auto room = std::min (tileStride, width - tileX);
-            for (int row = rowFrom; row <= rowTo; ++row)
-            {
-                auto* const r = red + (row - tileY) * tileStride;
-                anyLit = resolveRow (row, spanFrom, spanTo, r, r + tilePlane, r + 2 * tilePlane, tileX, room,
-                                     reinterpret_cast<uint32_t*> (pixels.getLinePointer (row)))
-                         || anyLit;
-            }
+            auto* const r = red + (rowFrom - tileY) * tileStride;
+            anyLit = resolveRows (rowFrom, rowTo, spanFrom, spanTo, r, r + tilePlane, r + 2 * tilePlane, tileStride, tileX, room,
+                                  pixels.data, pixels.lineStride)
+                     || anyLit;
         }
     }
     return anyLit;
 }
 
-bool GlowGrid::resolveRow (int row, int spanFrom, int spanTo, float* r, float* g, float* b, int x0, int room,
-                           uint32_t* out) noexcept
+template <typename Cells>
+forcedinline bool GlowGrid::forEachRowRun (int row, int spanFrom, int spanTo, Cells&& cells) noexcept
 {
     bool anyLit = false;
     const auto spans = (size_t) (row * tilesAcross);
@@ -1614,13 +1599,34 @@ bool GlowGrid::resolveRow (int row, int spanFrom, int spanTo, float* r, float* g
             continue;
         }
         if (runLast >= runFirst)
-            anyLit = resolveCells (row, runFirst, runLast, r, g, b, x0, room, out) || anyLit;
+            anyLit = cells (runFirst, runLast) || anyLit;
         runFirst = first;
         runLast = last;
     }
     if (runLast >= runFirst)
-        anyLit = resolveCells (row, runFirst, runLast, r, g, b, x0, room, out) || anyLit;
+        anyLit = cells (runFirst, runLast) || anyLit;
     return anyLit;
+}
+
+bool GlowGrid::resolveRow (int row, int spanFrom, int spanTo, float* r, float* g, float* b, int x0, int room,
+                           uint32_t* out) noexcept
+{
+    return forEachRowRun (row, spanFrom, spanTo,
+                          [&] (int first, int last) { return resolveCells (row, first, last, r, g, b, x0, room, out); });
+}
+
+GlowGrid::BaseLight GlowGrid::baseFrom (size_t cell) const noexcept
+{
+    BaseLight here = base;
+    here.weight += cell;
+    if (here.secondWeight != nullptr)
+        here.secondWeight += cell;
+    if (here.band != nullptr)
+    {
+        here.band += cell;
+        here.angle += cell;
+    }
+    return here;
 }
 
 bool GlowGrid::resolveCells (int row, int first, int last, float* r, float* g, float* b, int x0, int room, uint32_t* out) noexcept
@@ -1634,33 +1640,74 @@ bool GlowGrid::resolveCells (int row, int first, int last, float* r, float* g, f
     room -= local;
     if (hasBase && persistence <= 0.0f)
     {
-        const auto cell = (size_t) (row * width + first);
-        BaseLight here = base;
-        here.weight += cell;
-        if (here.secondWeight != nullptr)
-            here.secondWeight += cell;
-        if (here.band != nullptr)
-        {
-            here.band += cell;
-            here.angle += cell;
-        }
-#if VAEL_WIDE_VECTORS
-        if (wideLoops)
-        {
-            const auto* const columns = base.bandColumns != nullptr ? base.bandColumns + 2 * row : nullptr;
-            return resolveBaseRunWide (r, g, b, out, count, room, hash, here, columns != nullptr ? columns[0] - first : 0,
-                                       columns != nullptr ? columns[1] - first : count);
-        }
-#endif
+        const auto here = baseFrom ((size_t) (row * width + first));
         return resolveRun<false, true> (r, g, b, out, count, room, hash, 0.0f, &here);
     }
-#if VAEL_WIDE_VECTORS
-    if (wideLoops)
-        return persistence > 0.0f ? resolveRunWide<true, false, false, false> (r, g, b, out, count, room, hash, persistence, nullptr)
-                                  : resolveRunWide<false, false, false, false> (r, g, b, out, count, room, hash, 0.0f, nullptr);
-#endif
     return persistence > 0.0f ? resolveRun<true> (r, g, b, out, count, room, hash, persistence)
                               : resolveRun<false> (r, g, b, out, count, room, hash, 0.0f);
+}
+
+#if VAEL_WIDE_VECTORS
+template <bool fading, bool withBase, bool second, bool band>
+VAEL_WIDE __attribute__ ((flatten)) bool GlowGrid::resolveRowsWide (int from, int to, int spanFrom, int spanTo, float* r, float* g,
+                                                                     float* b, int lightStride, int x0, int room, uint8_t* pixels,
+                                                                     int lineStride) noexcept
+{
+    bool anyLit = false;
+    for (int row = from; row <= to; ++row, r += lightStride, g += lightStride, b += lightStride)
+    {
+        auto* const out = reinterpret_cast<uint32_t*> (pixels + (ptrdiff_t) row * lineStride);
+        anyLit = forEachRowRun (row, spanFrom, spanTo, [&] (int first, int last) VAEL_WIDE {
+                     const auto local = first - x0, count = last - first + 1;
+                     const auto hash = (uint32_t) row * kHashRow + (uint32_t) first * kHashColumn;
+                     if constexpr (withBase)
+                     {
+                         const auto here = baseFrom ((size_t) (row * width + first));
+                         const auto* const columns = base.bandColumns != nullptr ? base.bandColumns + 2 * row : nullptr;
+                         return resolveRunWide<false, true, second, band> (
+                             r + local, g + local, b + local, out + first, count, room - local, hash, 0.0f, &here,
+                             columns != nullptr ? columns[0] - first : 0, columns != nullptr ? columns[1] - first : count);
+                     }
+                     else
+                     {
+                         return resolveRunWide<fading, false, false, false> (r + local, g + local, b + local, out + first, count,
+                                                                             room - local, hash, fading ? persistence : 0.0f, nullptr);
+                     }
+                 })
+                 || anyLit;
+    }
+    return anyLit;
+}
+#endif
+
+bool GlowGrid::resolveRows (int from, int to, int spanFrom, int spanTo, float* r, float* g, float* b, int lightStride, int x0,
+                            int room, uint8_t* pixels, int lineStride) noexcept
+{
+#if VAEL_WIDE_VECTORS
+    if (wideLoops)
+    {
+        // The form of the tone map chosen once for all the rows.
+        auto rows = &GlowGrid::resolveRowsWide<false, false, false, false>;
+        if (hasBase && persistence <= 0.0f)
+        {
+            const auto second = base.secondWeight != nullptr;
+            if (base.band != nullptr)
+                rows = second ? &GlowGrid::resolveRowsWide<false, true, true, true> : &GlowGrid::resolveRowsWide<false, true, false, true>;
+            else
+                rows = second ? &GlowGrid::resolveRowsWide<false, true, true, false> : &GlowGrid::resolveRowsWide<false, true, false, false>;
+        }
+        else if (persistence > 0.0f)
+        {
+            rows = &GlowGrid::resolveRowsWide<true, false, false, false>;
+        }
+        return (this->*rows) (from, to, spanFrom, spanTo, r, g, b, lightStride, x0, room, pixels, lineStride);
+    }
+#endif
+    bool anyLit = false;
+    for (int row = from; row <= to; ++row, r += lightStride, g += lightStride, b += lightStride)
+        anyLit = resolveRow (row, spanFrom, spanTo, r, g, b, x0, room, reinterpret_cast<uint32_t*> (pixels + (ptrdiff_t) row * lineStride))
+                 || anyLit;
+    return anyLit;
 }
 
 void GlowGrid::resolve() noexcept
@@ -1698,14 +1745,9 @@ void GlowGrid::resolve() noexcept
     else if (! rows.isEmpty())
     {
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-
-        for (int row = rows.y0; row <= rows.y1; ++row)
-        {
-            const auto offset = (size_t) (row * width);
-            anyLit = resolveRow (row, 0, tilesAcross, planes[0].data() + offset, planes[1].data() + offset,
-                                 planes[2].data() + offset, 0, width, reinterpret_cast<uint32_t*> (pixels.getLinePointer (row)))
-                     || anyLit;
-        }
+        const auto offset = (size_t) (rows.y0 * width);
+        anyLit = resolveRows (rows.y0, rows.y1, 0, tilesAcross, planes[0].data() + offset, planes[1].data() + offset,
+                              planes[2].data() + offset, width, 0, width, pixels.data, pixels.lineStride);
     }
     lit = anyLit;
 

@@ -251,6 +251,18 @@ private:
     bool resolveRow (int row, int spanFrom, int spanTo, float* r, float* g, float* b, int x0, int room, uint32_t* out) noexcept;
     // Tone-maps one run of that row, cells first .. last. Whether any was lit.
     bool resolveCells (int row, int first, int last, float* r, float* g, float* b, int x0, int room, uint32_t* out) noexcept;
+    // resolveRow for rows from .. to: the light of row from at r, g, b, a row's lightStride on; pixel rows
+    // lineStride bytes apart from pixels (row 0). The wide loops take all the rows in one call.
+    bool resolveRows (int from, int to, int spanFrom, int spanTo, float* r, float* g, float* b, int lightStride, int x0, int room,
+                      uint8_t* pixels, int lineStride) noexcept;
+    template <bool fading, bool withBase, bool second, bool band>
+    bool resolveRowsWide (int from, int to, int spanFrom, int spanTo, float* r, float* g, float* b, int lightStride, int x0, int room,
+                          uint8_t* pixels, int lineStride) noexcept;
+    // Calls cells (first, last) for each run of a row's cells drawn this frame or the last, marking its tiles
+    // changed; whether any call returned true.
+    template <typename Cells>
+    bool forEachRowRun (int row, int spanFrom, int spanTo, Cells&& cells) noexcept;
+    BaseLight baseFrom (size_t cell) const noexcept; // the base light from one cell on
     void addTileSplat (const TileSplat& splat, int tileX, int tileY, int columns, int rows) noexcept;
     template <int addWidth>
     void addTileSplatAs (const TileSplat& splat, int tileX, int tileY, int columns, int rows) noexcept;
