@@ -1252,6 +1252,27 @@ void GlowGrid::stretchCells (float* const* out, const float* weights, int x0, in
     }
 }
 
+#if VAEL_WIDE_VECTORS
+VAEL_WIDE __attribute__ ((flatten)) void GlowGrid::stretchRowWide (size_t baseRow, size_t partnerRow, int from, int to,
+                                                                    float* const* out, const float* weights, int x0, int first,
+                                                                    int last, int limit) noexcept
+{
+    blendCoarseRows (baseRow, partnerRow, from, to);
+    stretchCells (out, weights, x0, first, last, limit);
+}
+#endif
+
+void GlowGrid::stretchRow (size_t baseRow, size_t partnerRow, int from, int to, float* const* out, const float* weights, int x0,
+                           int first, int last, int limit) noexcept
+{
+#if VAEL_WIDE_VECTORS
+    if (wideLoops)
+        return stretchRowWide (baseRow, partnerRow, from, to, out, weights, x0, first, last, limit);
+#endif
+    blendCoarseRows (baseRow, partnerRow, from, to);
+    stretchCells (out, weights, x0, first, last, limit);
+}
+
 template <typename Run>
 void GlowGrid::forEachCoarseRun (Run&& run) noexcept
 {
@@ -1305,10 +1326,10 @@ void GlowGrid::stretchCoarse() noexcept
     forEachCoarseRun ([&] (int y, size_t baseRow, size_t partnerRow, int a, int b, int first, int last) {
         // The two rows blended over coarse columns a - 2 .. b + 5: all that the groups of eight cells
         // read, dark outside a .. b.
-        blendCoarseRows (baseRow, partnerRow, a - 2 + kCoarsePad, b + 5 + kCoarsePad);
         const auto offset = (size_t) (y * width);
         float* const out[3] = { planes[0].data() + offset, planes[1].data() + offset, planes[2].data() + offset };
-        stretchCells (out, weights != nullptr ? weights + offset : nullptr, 0, first, last, width);
+        stretchRow (baseRow, partnerRow, a - 2 + kCoarsePad, b + 5 + kCoarsePad, out, weights != nullptr ? weights + offset : nullptr,
+                    0, first, last, width);
     });
     clearCoarse();
 }
@@ -1479,11 +1500,10 @@ void GlowGrid::addTileStretch (const StretchRun& run, int tileX, int tileY, int 
         return;
     const auto y = run.y;
     const auto base = (size_t) ((y >> 1) + 1), partner = (y & 1) != 0 ? base + 1 : base - 1;
-    blendCoarseRows (base * (size_t) coarseStride, partner * (size_t) coarseStride, (first >> 1) - 2 + kCoarsePad,
-                     (last >> 1) + 5 + kCoarsePad);
     auto* r = tileLight.data() + (y - tileY) * tileStride;
     float* const out[3] = { r, r + tilePlane, r + 2 * tilePlane };
-    stretchCells (out, mask.empty() ? nullptr : mask.data() + (size_t) (y * width + tileX), tileX, first, last, tileX + columns);
+    stretchRow (base * (size_t) coarseStride, partner * (size_t) coarseStride, (first >> 1) - 2 + kCoarsePad, (last >> 1) + 5 + kCoarsePad,
+                out, mask.empty() ? nullptr : mask.data() + (size_t) (y * width + tileX), tileX, first, last, tileX + columns);
 }
 
 void GlowGrid::collectStretchRuns() noexcept
@@ -1559,7 +1579,11 @@ bool GlowGrid::resolveTiles (const Bounds& rows) noexcept
             for (auto k = tileStart[index]; k < tileStart[index + 1]; ++k)
                 addTileSplat (tileSplats[tileSplatOrder[(size_t) k]], tileX, tileY, columns, tileRowCount);
             for (auto k = stretchBandStart[(size_t) tileRow]; k < stretchBandStart[(size_t) tileRow + 1]; ++k)
-                addTileStretch (stretchRuns[(size_t) k], tileX, tileY, columns);
+            {
+                const auto& run = stretchRuns[(size_t) k];
+                if (run.last >= tileX && run.first < tileX + columns)
+                    addTileStretch (run, tileX, tileY, columns);
+            }
 
             // Runs past the tile's last group into the next tile (still to come, left to right) write
             // what the tile holds there, nothing, unless that tile has light there and writes it again.

@@ -214,6 +214,11 @@ private:
     // into coarseRow; adds its stretch to cells first .. last of a row whose cell x0 is out[channel][0].
     void blendCoarseRows (size_t baseRow, size_t partnerRow, int from, int to) noexcept;
     void stretchCells (float* const* out, const float* weights, int x0, int first, int last, int limit) noexcept;
+    // blendCoarseRows, then stretchCells, in one call.
+    void stretchRow (size_t baseRow, size_t partnerRow, int from, int to, float* const* out, const float* weights, int x0, int first,
+                     int last, int limit) noexcept;
+    void stretchRowWide (size_t baseRow, size_t partnerRow, int from, int to, float* const* out, const float* weights, int x0,
+                         int first, int last, int limit) noexcept;
     void stretchCoarse() noexcept;
     void clearCoarse() noexcept;
 
