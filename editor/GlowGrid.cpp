@@ -1318,10 +1318,31 @@ void GlowGrid::forEachCoarseRun (Run&& run) noexcept
         markSpan (y, first, last, drawnHere);
         run (y, baseRow, partnerRow, a, b, first, last);
     };
+    // An odd row and the even row after it blend the same two coarse rows (each the other's partner), so
+    // the second takes the first's runs as they were found, when they were few enough to keep.
+    std::array<std::pair<int, int>, 64> pairRuns;
+    int pairCount = -1; // runs kept, -1 for none
     const auto firstY = std::max (0, 2 * coarseFirstRow - 1), lastY = std::min (height - 1, 2 * coarseLastRow + 2);
     for (int y = firstY; y <= lastY; ++y)
     {
         const auto base = (size_t) ((y >> 1) + 1), partner = (y & 1) != 0 ? base + 1 : base - 1;
+        const auto baseRow = base * (size_t) coarseStride, partnerRow = partner * (size_t) coarseStride;
+        if ((y & 1) == 0 && pairCount >= 0)
+        {
+            for (int k = 0; k < pairCount; ++k)
+                runCells (y, baseRow, partnerRow, pairRuns[(size_t) k].first, pairRuns[(size_t) k].second);
+            pairCount = -1;
+            continue;
+        }
+        pairCount = (y & 1) != 0 ? 0 : -1;
+        const auto found = [&] (int a, int b)
+        {
+            if (pairCount >= (int) pairRuns.size())
+                pairCount = -1;
+            else if (pairCount >= 0)
+                pairRuns[(size_t) pairCount++] = { a, b };
+            runCells (y, baseRow, partnerRow, a, b);
+        };
         const auto* baseMin = coarseMin.data() + base * (size_t) coarseTiles;
         const auto* baseMax = coarseMax.data() + base * (size_t) coarseTiles;
         const auto* partnerMin = coarseMin.data() + partner * (size_t) coarseTiles;
@@ -1340,12 +1361,12 @@ void GlowGrid::forEachCoarseRun (Run&& run) noexcept
                 continue;
             }
             if (runLast >= runFirst)
-                runCells (y, base * (size_t) coarseStride, partner * (size_t) coarseStride, runFirst, runLast);
+                found (runFirst, runLast);
             runFirst = a;
             runLast = b;
         }
         if (runLast >= runFirst)
-            runCells (y, base * (size_t) coarseStride, partner * (size_t) coarseStride, runFirst, runLast);
+            found (runFirst, runLast);
     }
     addToDrawn (drawnHere);
 }
