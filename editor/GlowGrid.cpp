@@ -789,32 +789,6 @@ VAEL_WIDE int stretchCellsWide (const float* coarse, int coarseStride, float* co
     }
     return x;
 }
-
-// After GlowGrid::stretchCells' groups of eight, one group of four where its loop would go on cell by
-// cell: per cell the same products and sums, and the cells past last take the dark beyond the run, +0,
-// as a group of eight's do. Returns the cell the loop goes on from.
-VAEL_WIDE int stretchFourWide (const float* coarse, int coarseStride, float* const* out, const float* weights, int x0, int x,
-                               int last, int limit) noexcept
-{
-    if (x + 4 > limit || x > last)
-        return x;
-    const auto near = _mm_set1_ps (0.75f), far = _mm_set1_ps (0.25f);
-    const auto pair = [] (const float* p) VAEL_WIDE { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p))); };
-    const auto local = (size_t) (x - x0);
-    for (int channel = 0; channel < 3; ++channel)
-    {
-        const auto* v = coarse + channel * coarseStride + x / 2;
-        const auto centre = _mm_mul_ps (pair (v), near);
-        const auto even = _mm_add_ps (centre, _mm_mul_ps (pair (v - 1), far));
-        const auto odd = _mm_add_ps (centre, _mm_mul_ps (pair (v + 1), far));
-        auto four = _mm_unpacklo_ps (even, odd);
-        if (weights != nullptr)
-            four = _mm_mul_ps (four, _mm_loadu_ps (weights + local));
-        auto* cells = out[channel] + local;
-        _mm_storeu_ps (cells, _mm_add_ps (_mm_loadu_ps (cells), four));
-    }
-    return x + 4;
-}
 #endif
 
 } // namespace
@@ -1265,10 +1239,6 @@ void GlowGrid::stretchCells (float* const* out, const float* weights, int x0, in
             _mm_storeu_ps (cells + 4, _mm_add_ps (_mm_loadu_ps (cells + 4), hi));
         }
     }
-#if VAEL_WIDE_VECTORS
-    if (wideLoops)
-        x = stretchFourWide (coarseRow.data() + kCoarsePad, coarseStride, out, weights, x0, x, last, limit);
-#endif
     for (; x <= last; ++x)
     {
         const auto i = x / 2 + kCoarsePad, partnerColumn = (x & 1) != 0 ? i + 1 : i - 1;
