@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <vector>
 
 using namespace hero_testing;
@@ -80,6 +82,69 @@ void heroFrame (benchmark::State& state, Scene scene, float zoom, bool narrow)
     VaelUI::setWideVectorsAllowed (true);
 }
 
+// The two loop widths side by side: two views of one scene take turns in short blocks of frames, so that
+// the machine's changes of speed meet both alike. Reports each width's median and their ratio.
+constexpr int kBlock = 8; // frames a view draws before the other takes its turn
+
+void heroWidths (benchmark::State& state, Scene scene, float zoom)
+{
+    struct View
+    {
+        explicit View (float zoom) : host (hero, zoom) {}
+        std::unique_ptr<VaelProcessor> processor = makeProcessor();
+        VaelUI::Hero hero { *processor };
+        ScaledHost host;
+        juce::Image target { juce::Image::ARGB, host.getWidth(), host.getHeight(), true, juce::SoftwareImageType() };
+        std::vector<double> frames;
+    };
+    View wideView (zoom), narrowView (zoom);
+    const std::array<View*, 2> views { &wideView, &narrowView };
+    int tick = 0;
+    const auto frame = [&] (View& view, bool wide, bool timed)
+    {
+        VaelUI::setWideVectorsAllowed (wide);
+        publish (*view.processor, scene, tick);
+        const double start = juce::Time::getMillisecondCounterHiRes();
+        view.hero.update (1.0f / 30.0f);
+        {
+            juce::Graphics g (view.target);
+            view.host.paintEntireComponent (g, false);
+        }
+        if (timed)
+            view.frames.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+    };
+    for (auto* view : views)
+    {
+        setUpScene (*view->processor, scene);
+        view->frames.reserve (kFrames * 2);
+    }
+    for (; tick < kWarmUpTicks; ++tick)
+        for (size_t v = 0; v < views.size(); ++v)
+        {
+            VaelUI::setWideVectorsAllowed (v == 0);
+            publish (*views[v]->processor, scene, tick);
+            views[v]->hero.update (1.0f / 30.0f);
+            if (tick >= kWarmUpTicks - kPaintedWarmUpTicks)
+                frame (*views[v], v == 0, false);
+        }
+
+    // Each block of ticks is drawn by one view, then the same ticks by the other.
+    for (auto _ : state)
+    {
+        const int first = tick;
+        for (size_t v = 0; v < views.size(); ++v)
+            for (tick = first; tick < first + kBlock; ++tick)
+                frame (*views[v], v == 0, true);
+    }
+    VaelUI::setWideVectorsAllowed (true);
+    const auto wide = percentile (wideView.frames, 0.5), narrow = percentile (narrowView.frames, 0.5);
+    state.counters["wide_ms"] = wide;
+    state.counters["narrow_ms"] = narrow;
+    state.counters["wide_p95_ms"] = percentile (wideView.frames, 0.95);
+    state.counters["narrow_p95_ms"] = percentile (narrowView.frames, 0.95);
+    state.counters["ratio"] = wide / narrow;
+}
+
 const struct Registration
 {
     Registration()
@@ -93,6 +158,14 @@ const struct Registration
                                                   [scene, zoom, narrow] (benchmark::State& state) { heroFrame (state, scene, zoom, narrow); })
                         ->Iterations (kFrames)
                         ->Unit (benchmark::kMillisecond);
+        for (auto scene : { Scene::silent, Scene::loud, Scene::moons, Scene::massive, Scene::frozenPlay, Scene::bypass })
+            for (float zoom : { 0.9f, 1.6f })
+                benchmark::RegisterBenchmark ((std::string ("HeroWidths/") + sceneName (scene) + "/zoom"
+                                               + std::to_string (juce::roundToInt (zoom * 100)))
+                                                  .c_str(),
+                                              [scene, zoom] (benchmark::State& state) { heroWidths (state, scene, zoom); })
+                    ->Iterations (kFrames / kBlock)
+                    ->Unit (benchmark::kMillisecond);
     }
 } registration;
 } // namespace
