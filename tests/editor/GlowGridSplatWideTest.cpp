@@ -13,23 +13,13 @@
 #endif
 
 using namespace hero_testing;
+using testing_support::wideLoopsAvailable;
+using testing_support::WideLoops;
 using VaelUI::GlowColour;
 using VaelUI::GlowGrid;
 
 namespace
 {
-// Lets the wide loops run again however the test ends.
-struct WideVectorsRestored
-{
-    ~WideVectorsRestored() { VaelUI::setWideVectorsAllowed (true); }
-};
-
-bool wideLoopsAvailable()
-{
-    VaelUI::setWideVectorsAllowed (true);
-    return VaelUI::useWideVectors();
-}
-
 #if VAEL_WIDE_VECTORS
 VAEL_WIDE void wideReciprocalSquareRoots (const float* in, float* out, int count)
 {
@@ -67,7 +57,7 @@ TEST (GlowGridSplatWide, SplatsOfEveryWidthAndAlignmentAddWhatTheNarrowLoopsAdd)
     // must be the same bits through both widths.
     if (! wideLoopsAvailable())
         GTEST_SKIP() << "no 256-bit vectors here";
-    const WideVectorsRestored restore;
+    const WideLoops restore (true);
     struct Case
     {
         juce::Rectangle<float> area;
@@ -159,29 +149,9 @@ TEST (GlowGridSplatWide, TheViewPaintsTheSamePictureThroughBothWidths)
     // Two views alike, one painted with the 128-bit loops, one with the 256-bit ones, tick by tick.
     if (! wideLoopsAvailable())
         GTEST_SKIP() << "no 256-bit vectors here";
-    const WideVectorsRestored restore;
     for (const auto scene : { Scene::moons, Scene::massive, Scene::frozenPlay })
         for (const float zoom : { 0.9f, 1.0f, 1.6f })
-        {
-            auto processorA = makeProcessor(), processorB = makeProcessor();
-            VaelUI::Hero narrow (*processorA), wide (*processorB);
-            ScaledHost hostA (narrow, zoom), hostB (wide, zoom);
-            setUpScene (*processorA, scene);
-            setUpScene (*processorB, scene);
-            constexpr int ticks = 80;
-            for (int tick = 0; tick < ticks; ++tick)
-            {
-                const auto frame = [&] (VaelProcessor& processor, VaelUI::Hero& hero, ScaledHost& host, bool useWide)
-                {
-                    VaelUI::setWideVectorsAllowed (useWide);
-                    publish (processor, scene, tick);
-                    hero.update (1.0f / 30.0f);
-                    return tick >= ticks - 12 ? host.createComponentSnapshot (host.getLocalBounds(), true, 1.0f) : juce::Image();
-                };
-                const auto a = frame (*processorA, narrow, hostA, false);
-                const auto b = frame (*processorB, wide, hostB, true);
-                if (a.isValid())
-                    ASSERT_TRUE (testing_support::samePixels (a, b)) << sceneName (scene) << " at zoom " << zoom << ", tick " << tick;
-            }
-        }
+            drawThroughBothWidths (scene, zoom, 80, 12, [&] (auto&, auto&, const juce::Image& a, const juce::Image& b, int tick) {
+                ASSERT_TRUE (testing_support::samePixels (a, b)) << sceneName (scene) << " at zoom " << zoom << ", tick " << tick;
+            });
 }

@@ -15,20 +15,12 @@
 #endif
 
 using namespace hero_testing;
+using testing_support::WideLoops;
 using VaelUI::GlowColour;
 using VaelUI::GlowGrid;
 
 namespace
 {
-// Lets the wide loops run or not while it lives; they are allowed again afterwards, even on a failure.
-struct WideLoops
-{
-    explicit WideLoops (bool allowed) { VaelUI::setWideVectorsAllowed (allowed); }
-    ~WideLoops() { VaelUI::setWideVectorsAllowed (true); }
-    WideLoops (const WideLoops&) = delete;
-    WideLoops& operator= (const WideLoops&) = delete;
-};
-
 int firstRowApart (const GlowGrid& a, const GlowGrid& b)
 {
     return testing_support::firstRowApart (a.getImage(), b.getImage());
@@ -343,31 +335,16 @@ TEST (GlowGridWide, ScenesLookAlikeThroughBothWidths)
     // light the most, at the zooms that change the render scale and the grids' sizes.
     for (const auto scene : { Scene::moons, Scene::massive, Scene::frozenPlay })
         for (const float zoom : { 0.9f, 1.0f, 1.6f })
-        {
-            auto processorA = makeProcessor(), processorB = makeProcessor();
-            VaelUI::Hero narrowView (*processorA), wideView (*processorB);
-            ScaledHost narrowHost (narrowView, zoom), wideHost (wideView, zoom);
-            juce::Image pictures[2];
-            int index = 0;
-            for (auto* view : { &narrowView, &wideView })
-            {
-                WideLoops loops (view == &wideView);
-                auto& processor = view == &wideView ? *processorB : *processorA;
-                auto& host = view == &wideView ? wideHost : narrowHost;
-                setUpScene (processor, scene);
-                for (int tick = 0; tick < 70; ++tick)
-                {
-                    publish (processor, scene, tick);
-                    view->update (1.0f / 30.0f);
-                    if (tick >= 60)
-                        pictures[index] = host.createComponentSnapshot (host.getLocalBounds(), true, 1.0f);
-                }
-                ++index;
-            }
-            const auto name = juce::String (sceneName (scene)) + " at zoom " + juce::String (zoom);
-            EXPECT_TRUE (testing_support::samePixels (pictures[0], pictures[1])) << name;
-            for (size_t grid = 0; grid < narrowView.getSimulation().grids.size(); ++grid)
-                EXPECT_EQ (firstRowApart (narrowView.getSimulation().grids[grid], wideView.getSimulation().grids[grid]), -1)
-                    << name << ", grid " << grid;
-        }
+            drawThroughBothWidths (scene, zoom, 70, 10,
+                                   [&] (VaelUI::Hero& narrowView, VaelUI::Hero& wideView, const juce::Image& a, const juce::Image& b, int tick)
+                                   {
+                                       const auto name = juce::String (sceneName (scene)) + " at zoom " + juce::String (zoom)
+                                                         + ", tick " + juce::String (tick);
+                                       EXPECT_TRUE (testing_support::samePixels (a, b)) << name;
+                                       for (size_t grid = 0; grid < narrowView.getSimulation().grids.size(); ++grid)
+                                           EXPECT_EQ (firstRowApart (narrowView.getSimulation().grids[grid],
+                                                                     wideView.getSimulation().grids[grid]),
+                                                      -1)
+                                               << name << ", grid " << grid;
+                                   });
 }

@@ -9,15 +9,11 @@
 #include <gtest/gtest.h>
 
 using namespace hero_testing;
+using testing_support::wideLoopsAvailable;
+using testing_support::WideLoops;
 
 namespace
 {
-// The wide loops allowed again however a test ends.
-struct WideVectorsRestored
-{
-    ~WideVectorsRestored() { VaelUI::setWideVectorsAllowed (true); }
-};
-
 // Premultiplied pixels of every alpha, with dark stretches of many lengths between them.
 juce::Image speckled (int w, int h, int seed)
 {
@@ -115,9 +111,9 @@ Composed composeEverything (bool wide, int width, int shift, float scale)
 
 TEST (HeroCompositorWide, RunsOfEveryLengthAndAlignmentGiveTheSameBytes)
 {
-    if (! VaelUI::useWideVectors())
+    if (! wideLoopsAvailable())
         GTEST_SKIP() << "this processor runs the narrow loops only";
-    const WideVectorsRestored restored;
+    const WideLoops restored (true);
     int basesAsRuns = 0;
     for (const float scale : { 0.9f, 1.0f, 1.6f })
         for (int width = 1; width <= 47; ++width)
@@ -152,32 +148,11 @@ TEST (HeroCompositorWide, RunsOfEveryLengthAndAlignmentGiveTheSameBytes)
 
 TEST (HeroCompositorWide, EverySceneIsTheSameThroughBothWidths)
 {
-    if (! VaelUI::useWideVectors())
+    if (! wideLoopsAvailable())
         GTEST_SKIP() << "this processor runs the narrow loops only";
-    const WideVectorsRestored restored;
     for (const auto scene : { Scene::loud, Scene::moons, Scene::massive, Scene::frozenPlay, Scene::bypass })
         for (const float zoom : { 0.9f, 1.0f, 1.6f })
-        {
-            // Two views alike, one painted through the narrow loops and one through the wide, tick by tick.
-            auto processorA = makeProcessor(), processorB = makeProcessor();
-            VaelUI::Hero narrowView (*processorA), wideView (*processorB);
-            ScaledHost hostA (narrowView, zoom), hostB (wideView, zoom);
-            setUpScene (*processorA, scene);
-            setUpScene (*processorB, scene);
-            juce::Image pictures[2];
-            for (int tick = 0; tick < 90; ++tick)
-            {
-                publish (*processorA, scene, tick);
-                narrowView.update (1.0f / 30.0f);
-                publish (*processorB, scene, tick);
-                wideView.update (1.0f / 30.0f);
-                if (tick < 86)
-                    continue;
-                VaelUI::setWideVectorsAllowed (false);
-                pictures[0] = hostA.createComponentSnapshot (hostA.getLocalBounds(), true, 1.0f);
-                VaelUI::setWideVectorsAllowed (true);
-                pictures[1] = hostB.createComponentSnapshot (hostB.getLocalBounds(), true, 1.0f);
-                ASSERT_EQ (testing_support::firstRowApart (pictures[0], pictures[1]), -1) << sceneName (scene) << " at zoom " << zoom << ", tick " << tick;
-            }
-        }
+            drawThroughBothWidths (scene, zoom, 90, 4, [&] (auto&, auto&, const juce::Image& a, const juce::Image& b, int tick) {
+                ASSERT_EQ (testing_support::firstRowApart (a, b), -1) << sceneName (scene) << " at zoom " << zoom << ", tick " << tick;
+            });
 }

@@ -4,6 +4,7 @@
 
 #include "editor/Hero.h"
 #include "tests/support/ProcessorFixture.h"
+#include "tests/support/WideLoops.h"
 #include "processor/VaelProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -213,6 +214,32 @@ struct ScaledHost : juce::Component
 
     juce::Component content;
 };
+// Two views of one scene on the same ticks, one drawn through the 128-bit loops and one through the 256-bit
+// ones; for each of the last `compared` ticks, compare (narrow view, wide view, their pictures, tick).
+template <typename Compare>
+void drawThroughBothWidths (Scene scene, float zoom, int ticks, int compared, Compare&& compare)
+{
+    auto narrowProcessor = makeProcessor(), wideProcessor = makeProcessor();
+    VaelUI::Hero narrowView (*narrowProcessor), wideView (*wideProcessor);
+    ScaledHost narrowHost (narrowView, zoom), wideHost (wideView, zoom);
+    setUpScene (*narrowProcessor, scene);
+    setUpScene (*wideProcessor, scene);
+    const auto frame = [&] (VaelProcessor& processor, VaelUI::Hero& view, ScaledHost& host, bool wide, int tick)
+    {
+        const testing_support::WideLoops loops (wide);
+        publish (processor, scene, tick);
+        view.update (1.0f / 30.0f);
+        return tick >= ticks - compared ? host.createComponentSnapshot (host.getLocalBounds(), true, 1.0f) : juce::Image();
+    };
+    for (int tick = 0; tick < ticks; ++tick)
+    {
+        const auto narrow = frame (*narrowProcessor, narrowView, narrowHost, false, tick);
+        const auto wide = frame (*wideProcessor, wideView, wideHost, true, tick);
+        if (narrow.isValid())
+            compare (narrowView, wideView, narrow, wide, tick);
+    }
+}
+
 // Pixels of the note ring that differ between two views alike but for the chords switch: the full
 // edition draws its cells' circles only without chords, the Pedal edition never.
 inline int ringPixelsChangedByChords()
