@@ -28,4 +28,10 @@ void setDisplayQuery (DisplayQuery query);
 /** Replace the application-data folder (tests: a temporary one, which on Windows no environment variable
     can give); a default-constructed file brings back the real one. */
 void setApplicationDataFolder (juce::File folder);
+
+/** Inside a host on Linux: X errors caused by the framework's own requests stay on its own connection, dropped
+    as a standalone program drops them, instead of reaching the host's handler (GTK hosts exit on any X error,
+    and the host may destroy the windows around the editor at any moment). Call it on the message thread
+    before the editor's window exists; it does nothing elsewhere and may be called again. */
+void keepWindowErrorsFromHost();
 } // namespace tovu::platform

@@ -73,6 +73,7 @@ ScaledEditor::ScaledEditor (juce::AudioProcessor& owner, juce::Component& conten
       minScale (lowestScale),
       maxScale (highestScale)
 {
+    platform::keepWindowErrorsFromHost();
     addAndMakeVisible (*content);
     applyDesignSize (content->getWidth(), content->getHeight());
     setConstrainer (&constrainer);
