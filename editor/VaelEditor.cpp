@@ -14,6 +14,7 @@ VaelEditor::VaelEditor (VaelProcessor& processor)
       tovu::ScaledEditor (processor, VaelContentHolder::content, editorName(), kMinScale, kMaxScale, kDefaultScale)
 {
     auto& content = getContent();
+    setBackgroundColour (content.getPalette().background);
     content.onShowSizeMenu = [this] (juce::Component& target) { showSizeMenu (target); };
     content.onBaseSizeChange = [this] (int width, int height)
     {
@@ -43,8 +44,7 @@ void VaelEditor::resized()
 
 void VaelEditor::updateSizeButton()
 {
-    auto& content = getContent();
-    auto& sizeButton = content.getFooter().getSizeButton();
-    sizeButton.percent = juce::roundToInt (getWidth() / (double) juce::jmax (1, content.getWidth()) * 100.0);
+    auto& sizeButton = getContent().getFooter().getSizeButton();
+    sizeButton.percent = juce::roundToInt (getScale() * 100.0);
     sizeButton.repaint();
 }

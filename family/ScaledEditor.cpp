@@ -4,7 +4,9 @@
 #include "MakerSettings.h"
 #include "Platform.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tovu
 {
@@ -66,12 +68,13 @@ void setZoom (const juce::String& editorName, double zoom)
 }
 
 ScaledEditor::ScaledEditor (juce::AudioProcessor& owner, juce::Component& contentToShow,
-                            juce::String name, double lowestScale, double highestScale, double defaultScale)
+                            juce::String name, double lowestScale, double highestScale, double scaleByDefault)
     : juce::AudioProcessorEditor (owner),
       content (&contentToShow),
       editorName (std::move (name)),
       minScale (lowestScale),
-      maxScale (highestScale)
+      maxScale (highestScale),
+      defaultScale (scaleByDefault)
 {
     platform::keepWindowErrorsFromHost();
     addAndMakeVisible (*content);
@@ -140,34 +143,72 @@ void ScaledEditor::setScale (double scale)
 
 double ScaledEditor::getScale() const noexcept
 {
-    return getWidth() / (double) baseWidth;
+    // A host may give any size, and some never shrink their window: fitting both sides keeps every control
+    // on screen, and a kept size stores the scale that shows rather than one the width alone implies.
+    // The sides are rounded as setScale rounds them, so a size the editor asked for gives its own scale back.
+    const auto byWidth = getWidth() / (double) baseWidth, byHeight = getHeight() / (double) baseHeight;
+    const auto larger = juce::jmax (byWidth, byHeight);
+    const auto fits = juce::roundToInt (baseWidth * larger) <= getWidth() && juce::roundToInt (baseHeight * larger) <= getHeight();
+    return fits ? larger : juce::jmin (byWidth, byHeight);
+}
+
+juce::Rectangle<int> ScaledEditor::getContentArea() const noexcept
+{
+    const auto scale = getScale();
+    const auto width = juce::roundToInt (baseWidth * scale), height = juce::roundToInt (baseHeight * scale);
+    // Whole-pixel offsets, so that the content's cached pictures are not resampled by a fraction.
+    return { (getWidth() - width) / 2, (getHeight() - height) / 2, width, height };
 }
 
 void ScaledEditor::resized()
 {
     const auto scale = getScale();
-    content->setTransform (juce::AffineTransform::scale ((float) scale));
+    const auto area = getContentArea();
+    content->setTransform (juce::AffineTransform::scale ((float) scale)
+                               .translated ((float) area.getX(), (float) area.getY()));
     content->setBounds (0, 0, baseWidth, baseHeight);
 
-    if (! skipNextZoomSave)
-        setZoom (editorName, juce::roundToInt (scale * 100.0) / 100.0);
+    const auto zoom = juce::roundToInt (scale * 100.0) / 100.0;
+
+    // An editor with no room at all shows nothing the user chose.
+    if (! skipNextZoomSave && zoom > 0.0)
+        setZoom (editorName, zoom);
 
     skipNextZoomSave = false;
+    repaint();
+}
+
+void ScaledEditor::paint (juce::Graphics& g)
+{
+    g.excludeClipRegion (getContentArea());
+    g.fillAll (backgroundColour);
+}
+
+void ScaledEditor::setBackgroundColour (juce::Colour colour)
+{
+    backgroundColour = colour;
+    repaint();
 }
 
 juce::PopupMenu ScaledEditor::createSizeMenu()
 {
+    // The default joins the fixed percentages where none equals it, so the opening size can be chosen again.
+    std::vector<double> zooms;
+    for (const auto percent : kMenuPercentages)
+        zooms.push_back (percent / 100.0);
+    if (std::none_of (zooms.begin(), zooms.end(), [this] (double z) { return std::abs (z - defaultScale) < kMenuLimitSlack; }))
+        zooms.insert (std::upper_bound (zooms.begin(), zooms.end(), defaultScale), defaultScale);
+
     juce::PopupMenu menu;
     const auto current = getScale();
 
-    for (const auto percent : kMenuPercentages)
+    for (const auto zoom : zooms)
     {
-        const auto zoom = percent / 100.0;
-
         if (zoom < minScale - kMenuLimitSlack || zoom > maxScale + kMenuLimitSlack)
             continue;
 
-        menu.addItem (juce::String (percent) + "%", true, std::abs (current - zoom) < kMenuTickDistance,
+        menu.addItem (juce::String (juce::roundToInt (zoom * 100.0)) + "%", true,
+                      std::abs (current - zoom) < kMenuTickDistance,
                       [safeThis = juce::Component::SafePointer<ScaledEditor> (this), zoom]
                       {
                           if (safeThis != nullptr)

@@ -19,19 +19,31 @@ public:
     /** Resizes the editor to the design size times the scale, limited to minScale..maxScale. */
     void setScale (double scale);
 
-    /** Lays the content out at the scale the width implies and stores it as the zoom. Overrides call this first. */
+    /** Lays the content out at the fitted scale, centred, and stores that scale as the zoom. Overrides call
+        this first. */
     void resized() override;
+
+    /** Fills what the content leaves uncovered when the host's size has another aspect. */
+    void paint (juce::Graphics& g) override;
+
+    /** The colour of the uncovered margins (black at first). */
+    void setBackgroundColour (juce::Colour colour);
 
     /** Opens the size menu at the target, asynchronously. */
     void showSizeMenu (juce::Component& target);
 
-    /** The menu showSizeMenu shows: fixed percentages within the limits, the current one ticked. */
+    /** The menu showSizeMenu shows: fixed percentages within the limits, and the default scale where no
+        percentage equals it, the current one ticked. */
     juce::PopupMenu createSizeMenu();
 
     /** The content's new design size; the stored zoom is applied to it again. */
     void setBaseSize (int width, int height);
 
+    /** The largest scale at which the whole content fits the editor's size: the scale shown and stored. */
     double getScale() const noexcept;
+
+    /** Where the content is drawn in the editor: at the scale shown, centred on whole pixels. */
+    juce::Rectangle<int> getContentArea() const noexcept;
 
 private:
     void applyDesignSize (int width, int height);
@@ -40,6 +52,8 @@ private:
     juce::String editorName;
     double minScale;
     double maxScale;
+    double defaultScale;
+    juce::Colour backgroundColour { juce::Colours::black };
     int baseWidth = 1;
     int baseHeight = 1;
     bool skipNextZoomSave = false;

@@ -34,19 +34,29 @@ public:
     void setStateInformation (const void*, int) override {}
 };
 
+constexpr int kResizeCorner = 18;
+const juce::Colour kContentColour { 0xff3060a0 }, kMarginColour { 0xff090b10 };
+
+// A content that covers its whole design area in one colour, so that a picture shows where it is drawn.
+struct SolidContent : juce::Component
+{
+    void paint (juce::Graphics& g) override { g.fillAll (kContentColour); }
+};
+
 // The content is built before the editor and destroyed after it, as the product's editor does.
 struct ContentHolder
 {
     explicit ContentHolder (int w, int h) { designed.setSize (w, h); }
-    juce::Component designed;
+    SolidContent designed;
 };
 
 class TestEditor : private ContentHolder, public tovu::ScaledEditor
 {
 public:
-    TestEditor (juce::AudioProcessor& p, const juce::String& name, int w = 1300, int h = 830)
-        : ContentHolder (w, h), tovu::ScaledEditor (p, designed, name, kMin, kMax, kDefault)
+    TestEditor (juce::AudioProcessor& p, const juce::String& name, int w = 1300, int h = 830, double defaultScale = kDefault)
+        : ContentHolder (w, h), tovu::ScaledEditor (p, designed, name, kMin, kMax, defaultScale)
     {
+        setBackgroundColour (kMarginColour);
     }
 
     void resized() override
@@ -58,6 +68,48 @@ public:
     juce::Component& getContent() { return designed; }
     int layouts = 0;
 };
+
+// A host window that never gets smaller than the editor's first size (Ardour's plug-in window does so): it
+// gives every smaller size the editor asks for back at that size, larger sizes as asked.
+class NonShrinkingParent : public juce::Component
+{
+public:
+    explicit NonShrinkingParent (juce::Component& editorToHost)
+        : editor (editorToHost), smallest (editorToHost.getWidth(), editorToHost.getHeight())
+    {
+        setSize (smallest.x, smallest.y);
+        addAndMakeVisible (editor);
+    }
+
+    void childBoundsChanged (juce::Component*) override
+    {
+        const auto kept = juce::Point<int> (juce::jmax (smallest.x, editor.getWidth()), juce::jmax (smallest.y, editor.getHeight()));
+        setSize (kept.x, kept.y);
+        if (editor.getWidth() != kept.x || editor.getHeight() != kept.y)
+            editor.setBounds (0, 0, kept.x, kept.y);
+    }
+
+private:
+    juce::Component& editor;
+    juce::Point<int> smallest;
+};
+
+// Where the content's design corners land in the editor.
+juce::Rectangle<int> drawnArea (juce::Component& content)
+{
+    const auto corners = content.getLocalBounds().toFloat().transformedBy (content.getTransform());
+    return corners.getSmallestIntegerContainer();
+}
+
+// The action of the size menu's item with that text, empty when there is none.
+std::function<void()> sizeMenuAction (tovu::ScaledEditor& editor, const juce::String& text)
+{
+    const auto menu = editor.createSizeMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().text == text)
+            return it.getItem().action;
+    return {};
+}
 
 juce::String uniqueName (const char* stem)
 {
@@ -181,24 +233,31 @@ TEST_F (ScaledEditorTest, SizeMenuOffersPercentagesWithinLimitsAndTicksTheCurren
         return std::make_pair (texts, ticked);
     };
 
-    // At the default 0.9 there is no item to tick.
+    // The default 0.9 equals no percentage: it is offered in its place among them, ticked while it shows.
     const auto [texts, ticked] = itemsOf (editor.createSizeMenu());
-    EXPECT_EQ (texts.joinIntoString (" "), "60% 75% 85% 100% 115% 125% 150%");
-    EXPECT_TRUE (ticked.isEmpty());
+    EXPECT_EQ (texts.joinIntoString (" "), "60% 75% 85% 90% 100% 115% 125% 150%");
+    EXPECT_EQ (ticked.joinIntoString (" "), "90%");
 
     editor.setScale (1.0);
     EXPECT_EQ (itemsOf (editor.createSizeMenu()).second.joinIntoString (" "), "100%");
 
     // An item's action sets its scale; after the editor is gone it does nothing.
-    std::function<void()> action125;
-    const auto menu = editor.createSizeMenu();
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        if (it.getItem().text == "125%")
-            action125 = it.getItem().action;
+    const auto action125 = sizeMenuAction (editor, "125%");
     ASSERT_TRUE (action125 != nullptr);
     action125();
     EXPECT_NEAR (editor.getScale(), 1.25, 1e-9);
     EXPECT_EQ (storedOnDisk (name).toString(), "1.25");
+
+    // Its item brings the editor back to the default.
+    const auto action90 = sizeMenuAction (editor, "90%");
+    ASSERT_TRUE (action90 != nullptr);
+    action90();
+    EXPECT_EQ (editor.getWidth(), 1170);
+    EXPECT_EQ (storedOnDisk (name).toString(), "0.9");
+
+    // A default that is one of the percentages is not offered twice.
+    TestEditor atOne (processor, uniqueName ("MenuAtOne"), 1300, 830, 1.0);
+    EXPECT_EQ (itemsOf (atOne.createSizeMenu()).first.joinIntoString (" "), "60% 75% 85% 100% 115% 125% 150%");
 
     std::function<void()> orphan;
     {
@@ -266,4 +325,95 @@ TEST_F (ScaledEditorTest, EmptyContentNeverDividesByZero)
     editor.setBaseSize (0, 0);
     EXPECT_TRUE (std::isfinite (editor.getScale()));
     EXPECT_TRUE (std::isfinite (tovu::getZoom (name, 1.0)));
+}
+
+TEST_F (ScaledEditorTest, ASizeOfAnotherAspectShowsTheWholeContentCentredAndStoresThatScale)
+{
+    const auto name = uniqueName ("Aspect");
+    TestEditor editor (processor, name);
+
+    struct Case
+    {
+        int width, height;
+        double scale;
+        juce::Rectangle<int> area;
+    };
+    const Case cases[] {
+        { 1400, 747, 0.9, { 115, 0, 1170, 747 } },  // wider than the content: margins left and right
+        { 1170, 900, 0.9, { 0, 76, 1170, 747 } },   // taller: margins above and below
+        { 1300, 830, 1.0, { 0, 0, 1300, 830 } },    // the content's own aspect: no margin
+        { 2000, 830, 1.0, { 350, 0, 1300, 830 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        editor.setSize (c.width, c.height);
+        EXPECT_NEAR (editor.getScale(), c.scale, 1e-9);
+        EXPECT_EQ (editor.getContentArea(), c.area);
+        EXPECT_EQ (drawnArea (editor.getContent()), c.area);
+        EXPECT_DOUBLE_EQ ((double) storedOnDisk (name), c.scale);
+
+        // The content covers its area and the rest is in the background colour, every pixel of it but the
+        // framework's resize corner.
+        const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+        const auto corner = editor.getLocalBounds().removeFromBottom (kResizeCorner).removeFromRight (kResizeCorner);
+        int wrong = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (! corner.contains (x, y))
+                    wrong += image.getPixelAt (x, y) != (c.area.contains (x, y) ? kContentColour : kMarginColour);
+        EXPECT_EQ (wrong, 0);
+    }
+}
+
+TEST_F (ScaledEditorTest, InAWindowThatNeverShrinksEveryViewAndSizeStaysWhole)
+{
+    const auto name = uniqueName ("Kept");
+    auto editor = std::make_unique<TestEditor> (processor, name);
+    ASSERT_EQ (editor->getWidth(), 1170);
+    NonShrinkingParent host (*editor);
+
+    const auto expectWholeAtTheKeptSize = [&] (const juce::Rectangle<int>& area)
+    {
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1170, 747));
+        EXPECT_NEAR (editor->getScale(), 0.9, 1e-9);
+        EXPECT_EQ (drawnArea (editor->getContent()), area);
+        EXPECT_EQ (storedOnDisk (name).toString(), "0.9");
+    };
+    const auto chooseSmallerSizes = [&]
+    {
+        for (const auto* item : { "85%", "75%", "60%" })
+        {
+            SCOPED_TRACE (item);
+            const auto action = sizeMenuAction (*editor, item);
+            ASSERT_TRUE (action != nullptr);
+            action();
+            expectWholeAtTheKeptSize (editor->getContentArea());
+            EXPECT_TRUE (editor->getLocalBounds().contains (drawnArea (editor->getContent())));
+        }
+    };
+
+    // To the pedal's design size: 414 x 747 asked, 1170 x 747 kept; the pedal at 0.9 in the middle, not at 2.54.
+    editor->setBaseSize (460, 830);
+    expectWholeAtTheKeptSize ({ 378, 0, 414, 747 });
+    chooseSmallerSizes();
+
+    editor->setBaseSize (1300, 830);
+    expectWholeAtTheKeptSize ({ 0, 0, 1170, 747 });
+    chooseSmallerSizes();
+
+    // A larger size is granted; the smaller one after it is kept at the first size again.
+    editor->setScale (1.15);
+    EXPECT_EQ (editor->getWidth(), 1495);
+    EXPECT_EQ (storedOnDisk (name).toString(), "1.15");
+    editor->setScale (0.75);
+    expectWholeAtTheKeptSize ({ 0, 0, 1170, 747 });
+
+    // Closed in the pedal view and opened again: at the zoom that was showing.
+    editor->setBaseSize (460, 830);
+    editor.reset();
+    TestEditor reopened (processor, name, 460, 830);
+    EXPECT_EQ (reopened.getWidth(), 414);
+    EXPECT_EQ (reopened.getHeight(), 747);
 }

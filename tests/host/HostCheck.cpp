@@ -2,6 +2,7 @@
 // Usage: vael_host_check <full edition .vst3> <Pedal edition .vst3> [folder for pictures of the editors]
 #include "ExpectedParameters.h"
 #include "FactoryProgramNames.h"
+#include "HostCheckSupport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,17 +13,7 @@
 
 namespace
 {
-int failures = 0;
-juce::String context;
-
-void check (bool ok, const juce::String& what)
-{
-    if (! ok)
-    {
-        ++failures;
-        std::cerr << "FAIL [" << context << "] " << what << std::endl;
-    }
-}
+using namespace host_check;
 
 template <typename Actual, typename Expected>
 void checkEqual (const Actual& actual, const Expected& expected, const juce::String& what)
@@ -38,11 +29,6 @@ constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 // The wrapper adds its "Program" parameter and 16 × 130 MIDI controller parameters after ours.
 constexpr int kWrapperParameters = 1 + 16 * 130;
-
-void pump (int milliseconds = 100)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
 
 juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
 {
