@@ -18,7 +18,7 @@ protected:
 };
 } // namespace
 
-TEST_F (ContentBoxes, EveryBoxIsDrawnInsideTheEditorInTheProductsLook)
+TEST_F (ContentBoxes, EveryBoxIsDrawnInsideTheEditor)
 {
     VaelEditor editor (*processor);
     auto& c = editor.getContent();
@@ -85,6 +85,16 @@ TEST_F (ContentBoxes, AMessageBoxAndTheSaveAsBoxLookedAt)
     c.handleSaveAsResult (0, c.getSaveAsWindow());
     c.showDeletePresetDialog ({});
     saveArtifact (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), "content-delete-box-long-name.png");
+    for (auto* open : c.getBoxes().getOpenBoxes())
+        open->exitModalState (0);
+    runMessageLoop (30);
+
+    // The narrow pedal view keeps the whole card.
+    c.togglePedalView();
+    c.showUnreadablePreset (VaelUI::userPresetFile ("Broken"));
+    auto* pedalBox = c.getBoxes().getOpenBoxes().back();
+    EXPECT_TRUE (c.getLocalBounds().contains (pedalBox->getCardBounds() + pedalBox->getPosition()));
+    saveArtifact (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), "content-pedal-view-box.png");
 }
 
 TEST_F (ContentBoxes, TheNameFieldTakesAtMostSixtyFourCharacters)
