@@ -63,9 +63,8 @@ TEST_F (ContentBoxes, AMessageBoxAndTheSaveAsBoxLookedAt)
 {
     VaelEditor editor (*processor);
     auto& c = editor.getContent();
-    editor.setScale (1.0);
     c.showProductMessage ("That sound is silent.");
-    auto messageShot = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    auto messageShot = snapshotAt (c, 1.0f);
     saveArtifact (messageShot, "content-message-box.png");
 
     // The card sits whole in the editor and its icon inside the card, so the card's corners keep its colour.
@@ -79,12 +78,12 @@ TEST_F (ContentBoxes, AMessageBoxAndTheSaveAsBoxLookedAt)
 
     processor->setCurrentProgram (1);
     c.showSaveAsDialog();
-    saveArtifact (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), "content-save-as-box.png");
+    saveArtifact (snapshotAt (c, 1.0f), "content-save-as-box.png");
     c.showDeletePresetDialog ({});
     processor->parameters.state.setProperty ("userPreset", "Slow " + juce::String::repeatedString ("evening ", 7) + "end", nullptr);
     c.handleSaveAsResult (0, c.getSaveAsWindow());
     c.showDeletePresetDialog ({});
-    saveArtifact (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), "content-delete-box-long-name.png");
+    saveArtifact (snapshotAt (c, 1.0f), "content-delete-box-long-name.png");
     for (auto* open : c.getBoxes().getOpenBoxes())
         open->exitModalState (0);
     runMessageLoop (30);
@@ -94,7 +93,7 @@ TEST_F (ContentBoxes, AMessageBoxAndTheSaveAsBoxLookedAt)
     c.showUnreadablePreset (VaelUI::userPresetFile ("Broken"));
     auto* pedalBox = c.getBoxes().getOpenBoxes().back();
     EXPECT_TRUE (c.getLocalBounds().contains (pedalBox->getCardBounds() + pedalBox->getPosition()));
-    saveArtifact (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), "content-pedal-view-box.png");
+    saveArtifact (snapshotAt (c, 1.0f), "content-pedal-view-box.png");
 }
 
 TEST_F (ContentBoxes, TheNameFieldTakesAtMostSixtyFourCharacters)
