@@ -77,6 +77,25 @@ function(vael_add_version_resources target product)
     endforeach()
 endfunction()
 
+# The fonts' licence notices go with the fonts: into a VST3 bundle's Contents/Resources, and beside the
+# standalone program.
+function(vael_ship_font_notices target)
+    foreach(kind VST3 Standalone)
+        if(NOT TARGET ${target}_${kind})
+            continue()
+        endif()
+        if(kind STREQUAL "VST3")
+            set(folder "$<GENEX_EVAL:$<TARGET_PROPERTY:${target}_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>/Contents/Resources")
+        else()
+            set(folder "$<TARGET_FILE_DIR:${target}_Standalone>")
+        endif()
+        add_custom_command(TARGET ${target}_${kind} POST_BUILD
+            COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}"
+            COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VAEL_FONT_NOTICES} "${folder}"
+            VERBATIM)
+    endforeach()
+endfunction()
+
 foreach(edition full pedal)
     set(target ${VAEL_${edition}_TARGET})
     juce_add_plugin(${target}
@@ -101,6 +120,7 @@ foreach(edition full pedal)
     if(WIN32)
         vael_add_version_resources(${target} "${VAEL_${edition}_PRODUCT}")
     endif()
+    vael_ship_font_notices(${target})
 endforeach()
 
 # Linux: the standalone program checks for a display before the framework's window code runs.

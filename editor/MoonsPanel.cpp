@@ -227,7 +227,11 @@ void MoonsPanel::mouseDown (const juce::MouseEvent& event)
 
     const juce::Rectangle<int> labelLine { settingArea.getX(), settingArea.getY(), settingArea.getWidth(), kLabelLineHeight };
     if (valueBoxBounds().contains (p) || labelLine.contains (p))
-        createStepMenu().showMenuAsync (juce::PopupMenu::Options().withMousePosition(), stepMenuAnswer());
+    {
+        auto menu = createStepMenu();
+        menu.setLookAndFeel (&getLookAndFeel()); // a menu takes no look from the component it is shown for
+        menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(), stepMenuAnswer());
+    }
 }
 
 juce::Rectangle<int> MoonsPanel::valueTextBounds() const

@@ -85,7 +85,7 @@ bool isPresetModified (VaelProcessor& processor, NamedStateTree& cache)
     return false;
 }
 
-void stepPreset (VaelProcessor& processor, int delta)
+juce::File stepPreset (VaelProcessor& processor, int delta)
 {
     const auto user = currentUserPreset (processor);
     const auto listed = listUserPresetFiles();
@@ -96,11 +96,12 @@ void stepPreset (VaelProcessor& processor, int delta)
         for (int i = 0; i < count; ++i)
             if (userPresetName (listed[i]) == user)
                 position = i;
-        loadUserPresetFile (listed[((delta % count) + count + position) % count], processor);
-        return;
+        const auto& target = listed[((delta % count) + count + position) % count];
+        return loadUserPresetFile (target, processor) ? juce::File() : target;
     }
     const int n = processor.getNumPrograms();
     processor.setCurrentProgram (((delta % n) + n + processor.getCurrentProgram()) % n);
+    return {};
 }
 
 juce::PopupMenu buildFactoryPresetMenu (const PresetManager& presets, int tickedIndex)
@@ -176,13 +177,13 @@ juce::PopupMenu buildPresetMenu (VaelProcessor& processor, const juce::Array<juc
     for (int i = 0; i < listed.size(); ++i)
     {
         const auto name = userPresetName (listed[i]);
-        menu.addItem (presetMenuIds::firstUserPreset + i, name, true, name == user);
+        menu.addItem (presetMenuIds::firstUserPreset + i, shownPresetName (name), true, name == user);
     }
 
     menu.addSeparator();
     menu.addItem (presetMenuIds::saveAs, "Save As...");
     if (user.isNotEmpty())
-        menu.addItem (presetMenuIds::deletePreset, "Delete \"" + user + "\"");
+        menu.addItem (presetMenuIds::deletePreset, "Delete \"" + shownPresetName (user) + "\"");
     menu.addItem (presetMenuIds::showFolder, "Show Presets Folder");
     return menu;
 }
@@ -191,6 +192,7 @@ void showPresetMenu (VaelProcessor& processor, PresetHost& host, juce::Component
 {
     PresetMenuContext context { processor, &host.presetComponent(), &host, &anchor, listUserPresetFiles() };
     auto menu = buildPresetMenu (processor, context.listed);
+    menu.setLookAndFeel (&anchor.getLookAndFeel()); // a menu takes no look from the component it is shown at
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&anchor),
                         [context] (int id) { handlePresetMenuResult (context, id); });
 }
@@ -222,8 +224,8 @@ void handlePresetMenuResult (const PresetMenuContext& context, int id)
     else
     {
         const int index = id - presetMenuIds::firstUserPreset;
-        if (index < context.listed.size())
-            loadUserPresetFile (context.listed[index], processor);
+        if (index < context.listed.size() && ! loadUserPresetFile (context.listed[index], processor))
+            context.host->showUnreadablePreset (context.listed[index]);
     }
 
     if (context.anchor != nullptr)
@@ -236,7 +238,12 @@ tovu::family::PresetModel makePresetModel (VaelProcessor& processor, PresetHost&
     model.category = [&processor] { return presetCategory (processor); };
     model.name = [&processor] { return presetDisplayName (processor); };
     model.isModified = [&processor, &host] { return isPresetModified (processor, host.presetCache()); };
-    model.step = [&processor] (int delta) { stepPreset (processor, delta); };
+    model.step = [&processor, &host] (int delta)
+    {
+        const auto unread = stepPreset (processor, delta);
+        if (unread != juce::File())
+            host.showUnreadablePreset (unread);
+    };
     model.showMenu = [&processor, &host] (juce::Component& anchor) { showPresetMenu (processor, host, anchor); };
     return model;
 }

@@ -13,7 +13,8 @@ class VaelProcessor;
 namespace VaelUI
 {
 /** What the presets need from the editor content that owns the pills: the cache of the last parsed user
-    preset and the two dialogs. The content implements it and outlives every pill. */
+    preset, the two dialogs and the box for a file that cannot be read. The content implements it and
+    outlives every pill. */
 class PresetHost
 {
 public:
@@ -24,6 +25,8 @@ public:
     virtual void showSaveAsDialog() = 0;
     /** The file is the listed file of the active preset, or a default File when it was not listed. */
     virtual void showDeletePresetDialog (const juce::File& listedFile) = 0;
+    /** Tells the user that this preset file cannot be read; the sound has stayed as it was. */
+    virtual void showUnreadablePreset (const juce::File& file) = 0;
 };
 
 /** The menu's item ids. */
@@ -46,7 +49,9 @@ bool isFactoryPresetModified (VaelProcessor& processor);
 juce::String presetCategory (VaelProcessor& processor);
 juce::String presetDisplayName (VaelProcessor& processor);
 bool isPresetModified (VaelProcessor& processor, NamedStateTree& cache);
-void stepPreset (VaelProcessor& processor, int delta);
+/** Steps through the user presets while one is active, else through the programs. Returns the user preset
+    file that could not be read (the sound stays as it was), else a default File. */
+juce::File stepPreset (VaelProcessor& processor, int delta);
 
 juce::PopupMenu buildFactoryPresetMenu (const PresetManager& presets, int tickedIndex);
 /** The whole presets menu for the active preset and the listed files. */

@@ -25,6 +25,36 @@ bool isWindowsDeviceName (const juce::String& name)
            && stem[3] >= '1' && stem[3] <= '9';
 }
 
+// The file-name rule alone: what a stored name must already be.
+juce::String legalFileName (const juce::String& text)
+{
+    return juce::File::createLegalFileName (text.trim()).trim();
+}
+
+bool isControlCharacter (juce::juce_wchar c)
+{
+    return c < 0x20 || (c >= 0x7f && c < 0xa0);
+}
+
+// A pasted tab or line end would otherwise reach the file name (and fail to save on Windows).
+juce::String withPlainSpaces (const juce::String& typed)
+{
+    juce::String plain;
+    plain.preallocateBytes (typed.getNumBytesAsUTF8());
+    juce::juce_wchar previous = 0;
+    for (auto p = typed.getCharPointer(); ! p.isEmpty();)
+    {
+        auto c = p.getAndAdvance();
+        if (isControlCharacter (c))
+            c = ' ';
+        if (c == ' ' && previous == ' ')
+            continue;
+        plain += juce::String::charToString (c);
+        previous = c;
+    }
+    return plain;
+}
+
 juce::ValueTree& liveState (VaelProcessor& processor)
 {
     return processor.parameters.state;
@@ -43,7 +73,14 @@ juce::File userPresetsFolder()
 
 juce::String legalPresetName (const juce::String& typed)
 {
-    return juce::File::createLegalFileName (typed.trim()).trim();
+    return legalFileName (withPlainSpaces (typed));
+}
+
+juce::String shownPresetName (const juce::String& name)
+{
+    if (name.length() <= kShownPresetNameLength)
+        return name;
+    return name.substring (0, kShownPresetNameLength - 1).trimEnd() + juce::String::charToString (0x2026);
 }
 
 juce::String presetNameProblem (const juce::String& name)
@@ -54,7 +91,7 @@ juce::String presetNameProblem (const juce::String& name)
         return "A preset's name cannot begin with \".\" or \"~\".";
     if (isWindowsDeviceName (name))
         return "\"" + name + "\" is a name Windows keeps for itself. Please choose another.";
-    if (name != legalPresetName (name))
+    if (name != legalFileName (name))
         return "A preset's name cannot hold any of these: \" # @ , ; : < > * ^ | ? \\ /";
     return {};
 }
@@ -206,19 +243,21 @@ bool saveUserPreset (const juce::String& name, VaelProcessor& processor)
 SaveDecision decideSave (const juce::String& typed, VaelProcessor& processor)
 {
     SaveDecision decision;
-    decision.name = legalPresetName (typed);
+    const auto active = currentUserPreset (processor);
+    // The active preset's own name, as the box proposes it, saves over that preset as it stands.
+    decision.name = active.isNotEmpty() && typed.trim() == active ? active : legalPresetName (typed);
     decision.message = presetNameProblem (decision.name);
     if (decision.message.isNotEmpty())
         return decision;
 
     const auto file = userPresetFile (decision.name);
-    const auto active = currentUserPreset (processor);
     // Compared as files, so that on a case-blind file system "Pad" and "pad" are one preset.
     const bool replacesActive = active.isNotEmpty() && file == userPresetFile (active);
     if (file.existsAsFile() && ! replacesActive)
     {
         decision.kind = SaveDecision::Kind::confirmReplace;
-        decision.message = "There is already a preset called \"" + userPresetName (file) + "\". Replace it with the sound you have now?";
+        decision.message = "There is already a preset called \"" + shownPresetName (userPresetName (file))
+                           + "\". Replace it with the sound you have now?";
         return decision;
     }
     decision.kind = SaveDecision::Kind::save;

@@ -8,6 +8,10 @@ class VaelProcessor;
 namespace VaelUI
 {
 inline constexpr auto kUserPresetExtension = ".veldoranpreset";
+/** The Save-As field takes no more than this. */
+inline constexpr int kMaxPresetNameLength = 64;
+/** Menus and boxes show at most this many characters of a name. */
+inline constexpr int kShownPresetNameLength = 40;
 
 /** The user preset whose file was last parsed, for the modified mark; empty name and invalid tree at first. */
 struct NamedStateTree
@@ -25,8 +29,12 @@ struct NamedStateTree
 /** application data / brenvik / VELDORAN / Presets; created only by saving or showing it. */
 juce::File userPresetsFolder();
 
-/** What a typed name is stored as: the legal file name of the trimmed text, trimmed again. */
+/** What a typed name is stored as: control characters become spaces and each run of spaces one, then the
+    legal file name of the trimmed text, trimmed again. */
 juce::String legalPresetName (const juce::String& typed);
+
+/** A name as menus and boxes show it: a long one is cut with an ellipsis (its file keeps the whole name). */
+juce::String shownPresetName (const juce::String& name);
 
 /** Why a stored name cannot be a preset: empty when it can. Names that would leave the folder, hide the
     file or open a Windows device are refused on every platform, so that files travel between them. */

@@ -115,13 +115,8 @@ VaelContent::VaelContent (VaelProcessor& p)
       pedalPresetPill (&palette, VaelUI::makePresetModel (p, *this)),
       frameValve (*this, 10.0, 5.0)
 {
-    showMessageBox = [] (const juce::MessageBoxOptions& options, std::function<void (int)> callback)
-    {
-        if (callback != nullptr)
-            juce::AlertWindow::showAsync (options, std::move (callback));
-        else
-            juce::AlertWindow::showAsync (options, (juce::ModalComponentManager::Callback*) nullptr);
-    };
+    showMessageBox = [this] (const juce::MessageBoxOptions& options, std::function<void (int)> callback)
+    { boxes.show (options, std::move (callback)); };
 
     tovu::setHelp (pedalPresetPill, "Presets",
                    "The full VELDORAN's presets. They leave your KEY alone; your own presets bring back theirs.");

@@ -20,6 +20,7 @@
 #include "family/FrameValve.h"
 #include "family/Footer.h"
 #include "family/Header.h"
+#include "family/InlineBoxes.h"
 
 #include <array>
 #include <functional>
@@ -50,8 +51,8 @@ public:
     /** Opens the window-size menu at a component; set by the editor. */
     std::function<void (juce::Component&)> onShowSizeMenu;
 
-    /** Shows a message box and calls back with the button's result (may be empty). Replaceable, so that
-        what Save, Delete and a drop tell the user can be checked without opening windows. */
+    /** Shows a message box inside the content and calls back with the button's result (may be empty).
+        Replaceable, so that what Save, Delete and a drop tell the user can be checked as options. */
     using MessageBoxPresenter = std::function<void (const juce::MessageBoxOptions&, std::function<void (int)>)>;
     MessageBoxPresenter showMessageBox;
 
@@ -91,12 +92,14 @@ public:
     juce::Component& presetComponent() override { return *this; }
     VaelUI::NamedStateTree& presetCache() override { return userPresetCache; }
     void showSaveAsDialog() override;
-    void handleSaveAsResult (int result);
+    /** The answer of a Save-As box; one from a box that is no longer the open one changes nothing. */
+    void handleSaveAsResult (int result, const tovu::family::InlineBox* answeringBox);
     /** What the Save-As box does with a typed name: refuses it with the reason, asks before replacing
         another preset, or saves. */
     void saveTypedPreset (int result, const juce::String& typed);
     void showDeletePresetDialog (const juce::File& listedFile) override;
     void handleDeleteConfirmed (int result, const juce::String& name, const juce::File& listedFile);
+    void showUnreadablePreset (const juce::File& file) override;
 
     /** Children that time their own paint report it here; the frame valve weighs the sum. */
     void reportPaint (const tovu::compat::PaintRecord& record);
@@ -138,7 +141,8 @@ public:
     VaelUI::PedalView& getPedalView() noexcept { return pedalView; }
     tovu::family::PresetPill& getPedalPresetPill() noexcept { return pedalPresetPill; }
     VaelUI::ViewButton& getViewButton() noexcept { return viewButton; }
-    juce::AlertWindow* getSaveAsWindow() noexcept { return saveAsWindow.get(); }
+    tovu::family::InlineBox* getSaveAsWindow() noexcept { return saveAsWindow.get(); }
+    tovu::family::InlineBoxes& getBoxes() noexcept { return boxes; }
     juce::Component& getKeyHelp() noexcept { return keyHelp; }
     tovu::FrameValve& getFrameValve() noexcept { return frameValve; }
     juce::Component& getAllOnHelp() noexcept { return allOnHelp; }
@@ -184,7 +188,8 @@ private:
     VaelUI::RandomButton randomButton;
     std::unique_ptr<VaelUI::BypassButton> bypassButton;
     std::unique_ptr<VaelUI::KeyPicker> keyPicker;
-    std::unique_ptr<juce::AlertWindow> saveAsWindow;
+    std::unique_ptr<tovu::family::InlineBox> saveAsWindow;
+    tovu::family::InlineBoxes boxes { *this, &palette };
     std::unique_ptr<VaelUI::OutputKnob> outputKnob;
     std::unique_ptr<VaelUI::BigSwitch> freezeSwitch;
     std::unique_ptr<VaelUI::MoonsPanel> moonsPanel;

@@ -91,8 +91,10 @@ void VaelContent::showTailMenu()
     const auto& range = tail.getNormalisableRange();
     const int current = juce::roundToInt (range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, tail.getValue()))));
     // The answer holds only the parameter, which outlives any editor.
-    buildTailMenu (current).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (knobs[2].get()),
-                                           [&tail] (int id) { handleTailMenuResult (tail, id); });
+    auto menu = buildTailMenu (current);
+    menu.setLookAndFeel (&getLookAndFeel()); // a menu takes no look from the component it is shown at
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (knobs[2].get()),
+                        [&tail] (int id) { handleTailMenuResult (tail, id); });
 }
 
 void VaelContent::handleTailMenuResult (juce::RangedAudioParameter& tail, int id)
@@ -152,29 +154,34 @@ void VaelContent::showSaveAsDialog()
         initial = {};
 
     saveAsWindow.reset();
-    saveAsWindow = std::make_unique<juce::AlertWindow> ("Save Preset", "Save the sound you have now as a preset of your own:",
-                                                        juce::MessageBoxIconType::NoIcon, this);
-    saveAsWindow->addTextEditor ("name", initial, {});
+    saveAsWindow = boxes.create ("Save Preset", "Save the sound you have now as a preset of your own:",
+                                 juce::MessageBoxIconType::NoIcon);
+    saveAsWindow->addTextEditor ("name", initial);
     saveAsWindow->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     saveAsWindow->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    if (auto* editor = saveAsWindow->getTextEditor ("name"))
-        editor->selectAll();
-    saveAsWindow->enterModalState (true,
-                                   juce::ModalCallbackFunction::create (
-                                       [safeThis = juce::Component::SafePointer<VaelContent> (this)] (int result)
-                                       {
-                                           if (safeThis != nullptr)
-                                               safeThis->handleSaveAsResult (result);
-                                       }),
-                                   false);
+    if (auto* field = saveAsWindow->getTextEditor ("name"))
+    {
+        field->setInputRestrictions (VaelUI::kMaxPresetNameLength);
+        field->selectAll();
+    }
+    // The answer names its box: a box replaced by a newer one is answered too (with 0), and must not close
+    // the newer one.
+    tovu::family::InlineBoxes::present (*saveAsWindow,
+                                        [safeThis = juce::Component::SafePointer<VaelContent> (this),
+                                         box = juce::Component::SafePointer<tovu::family::InlineBox> (saveAsWindow.get())] (int result)
+                                        {
+                                            if (safeThis != nullptr)
+                                                safeThis->handleSaveAsResult (result, box.getComponent());
+                                        });
 }
 
-void VaelContent::handleSaveAsResult (int result)
+void VaelContent::handleSaveAsResult (int result, const tovu::family::InlineBox* answeringBox)
 {
+    if (answeringBox == nullptr || answeringBox != saveAsWindow.get())
+        return;
     juce::String typed;
-    if (saveAsWindow != nullptr)
-        if (auto* editor = saveAsWindow->getTextEditor ("name"))
-            typed = editor->getText();
+    if (auto* field = saveAsWindow->getTextEditor ("name"))
+        typed = field->getText();
     saveAsWindow.reset();
     saveTypedPreset (result, typed);
 }
@@ -229,7 +236,7 @@ void VaelContent::showDeletePresetDialog (const juce::File& listedFile)
     showMessageBox (juce::MessageBoxOptions()
                         .withIconType (juce::MessageBoxIconType::QuestionIcon)
                         .withTitle ("Delete Preset")
-                        .withMessage ("Delete \"" + name + "\"? The sound you have now stays as it is.")
+                        .withMessage ("Delete \"" + VaelUI::shownPresetName (name) + "\"? The sound you have now stays as it is.")
                         .withButton ("Delete")
                         .withButton ("Cancel")
                         .withAssociatedComponent (this),
@@ -248,4 +255,13 @@ void VaelContent::handleDeleteConfirmed (int result, const juce::String& name, c
     VaelUI::deleteUserPreset (listedFile != juce::File() ? listedFile : VaelUI::userPresetFile (name), processor);
     userPresetCache.clear();
     repaint();
+}
+
+void VaelContent::showUnreadablePreset (const juce::File& file)
+{
+    showMessageBox (okBox (juce::MessageBoxIconType::WarningIcon, "Could Not Load",
+                           "The preset \"" + VaelUI::shownPresetName (VaelUI::userPresetName (file))
+                               + "\" cannot be read: its file is missing, damaged or not a VELDORAN preset. The sound you have now stays as it is.",
+                           this),
+                    nullptr);
 }

@@ -11,8 +11,10 @@ juce::String VaelEditor::editorName()
 
 VaelEditor::VaelEditor (VaelProcessor& processor)
     : VaelContentHolder (processor),
-      tovu::ScaledEditor (processor, VaelContentHolder::content, editorName(), kMinScale, kMaxScale, kDefaultScale)
+      tovu::ScaledEditor (processor, VaelContentHolder::content, editorName(), kMinScale, kMaxScale, kDefaultScale),
+      menuLook (&VaelContentHolder::content.getPalette())
 {
+    setLookAndFeel (&menuLook);
     auto& content = getContent();
     setBackgroundColour (content.getPalette().background);
     content.onShowSizeMenu = [this] (juce::Component& target) { showSizeMenu (target); };
@@ -27,6 +29,7 @@ VaelEditor::VaelEditor (VaelProcessor& processor)
 
 VaelEditor::~VaelEditor()
 {
+    setLookAndFeel (nullptr);
     vaelProcessor().editorOpen.exchange (false);
 }
 

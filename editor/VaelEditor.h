@@ -3,6 +3,7 @@
 
 #include "VaelContent.h"
 
+#include "family/MenuLookAndFeel.h"
 #include "family/ScaledEditor.h"
 
 class VaelProcessor;
@@ -32,6 +33,9 @@ public:
 private:
     void updateSizeButton();
     VaelProcessor& vaelProcessor() const noexcept;
+
+    // The look of every menu of the editor; its palette is the content's, which outlives it.
+    tovu::family::MenuLookAndFeel menuLook;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VaelEditor)
 };

@@ -221,7 +221,10 @@ juce::PopupMenu ScaledEditor::createSizeMenu()
 
 void ScaledEditor::showSizeMenu (juce::Component& target)
 {
-    createSizeMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target));
+    auto menu = createSizeMenu();
+    // A menu takes its look from itself only, not from the component it is shown at.
+    menu.setLookAndFeel (&target.getLookAndFeel());
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target));
 }
 
 void ScaledEditor::setBaseSize (int width, int height)

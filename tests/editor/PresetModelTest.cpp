@@ -15,12 +15,13 @@ struct FakeHost : VaelUI::PresetHost
     juce::Component content;
     VaelUI::NamedStateTree cache;
     int saveAsShown = 0;
-    juce::Array<juce::File> deleteShown;
+    juce::Array<juce::File> deleteShown, unreadableShown;
 
     juce::Component& presetComponent() override { return content; }
     VaelUI::NamedStateTree& presetCache() override { return cache; }
     void showSaveAsDialog() override { ++saveAsShown; }
     void showDeletePresetDialog (const juce::File& file) override { deleteShown.add (file); }
+    void showUnreadablePreset (const juce::File& file) override { unreadableShown.add (file); }
 };
 
 class PresetModel : public PresetFolder
@@ -33,6 +34,8 @@ protected:
         for (auto* name : names)
             ASSERT_TRUE (VaelUI::saveUserPreset (name, *processor));
     }
+
+    float plain (const char* id) { return processor->parameters.getRawParameterValue (id)->load(); }
 
     VaelUI::PresetMenuContext menuContext()
     {
@@ -221,10 +224,86 @@ TEST_F (PresetModel, MenuAnswers)
     ASSERT_EQ (host.deleteShown.size(), 1);
     EXPECT_EQ (host.deleteShown[0], VaelUI::userPresetFile ("B"));
 
-    // The listed file has gone since the menu was shown: nothing changes.
+    // The listed file has gone since the menu was shown: nothing changes, and the user is told.
+    EXPECT_TRUE (host.unreadableShown.isEmpty());
     VaelUI::userPresetFile ("A").deleteFile();
     VaelUI::handlePresetMenuResult (context, 10000);
     EXPECT_EQ (activePreset(), "B");
+    EXPECT_EQ (host.unreadableShown, juce::Array<juce::File> (VaelUI::userPresetFile ("A")));
+}
+
+TEST_F (PresetModel, AFileThatCannotBeReadIsReportedAndTheSoundStays)
+{
+    saveUserList ({ "Good" });
+    setPlain (*processor, "glitter", 0.3f);
+    setPlain (*processor, "swirl", 0.6f);
+    const juce::String entry ("<PARAM id=\"glitter\" value=\"0.9\"/>");
+    const std::pair<const char*, juce::String> unreadable[] = {
+        { "Not XML", "glitter = 90" },
+        { "Other Root", "<FOO>" + entry + "</FOO>" },
+        { "Too Big", "<VAEL>" + entry + juce::String::repeatedString (" ", 257 * 1024) + "</VAEL>" },
+    };
+    for (const auto& [name, text] : unreadable)
+        writePresetText (juce::String (name) + VaelUI::kUserPresetExtension, text);
+    auto model = VaelUI::makePresetModel (*processor, host);
+
+    const auto context = menuContext(); // Good, Not XML, Other Root, Too Big
+    ASSERT_EQ (context.listed.size(), 4);
+    for (int i = 1; i < 4; ++i)
+    {
+        SCOPED_TRACE (context.listed[i].getFileName());
+        host.unreadableShown.clear();
+        VaelUI::handlePresetMenuResult (context, VaelUI::presetMenuIds::firstUserPreset + i);
+        EXPECT_EQ (host.unreadableShown, juce::Array<juce::File> (context.listed[i]));
+        EXPECT_EQ (activePreset(), "Good");
+        EXPECT_NEAR (plain ("glitter"), 0.3f, 1.0e-6f);
+        EXPECT_NEAR (plain ("swirl"), 0.6f, 1.0e-6f);
+    }
+
+    // The arrows meet the same file: told again, nothing moves.
+    host.unreadableShown.clear();
+    model.step (1);
+    EXPECT_EQ (host.unreadableShown, juce::Array<juce::File> (VaelUI::userPresetFile ("Not XML")));
+    EXPECT_EQ (activePreset(), "Good");
+    EXPECT_NEAR (plain ("glitter"), 0.3f, 1.0e-6f);
+
+    host.unreadableShown.clear();
+    model.step (-1);
+    EXPECT_EQ (host.unreadableShown, juce::Array<juce::File> (VaelUI::userPresetFile ("Too Big")));
+    EXPECT_EQ (activePreset(), "Good");
+
+    // A readable one says nothing.
+    host.unreadableShown.clear();
+    VaelUI::handlePresetMenuResult (context, VaelUI::presetMenuIds::firstUserPreset);
+    EXPECT_TRUE (host.unreadableShown.isEmpty());
+}
+
+TEST_F (PresetModel, TheMenuShowsALongNameShortenedAndLoadsItsFile)
+{
+    const auto longName = "Slow " + juce::String::repeatedString ("evening ", 7) + "end";
+    saveUserList ({ "Pad" });
+    ASSERT_TRUE (VaelUI::saveUserPreset (longName, *processor));
+    const auto shown = VaelUI::shownPresetName (longName);
+    ASSERT_NE (shown, longName);
+
+    std::vector<MenuEntry> entries;
+    const auto listed = VaelUI::listUserPresetFiles();
+    walk (VaelUI::buildPresetMenu (*processor, listed), entries);
+    const auto itemWith = [&entries] (int id)
+    {
+        for (const auto& entry : entries)
+            if (entry.id == id)
+                return entry.text;
+        return juce::String ("<none>");
+    };
+    EXPECT_EQ (itemWith (VaelUI::presetMenuIds::firstUserPreset), "Pad");
+    EXPECT_EQ (itemWith (VaelUI::presetMenuIds::firstUserPreset + 1), shown);
+    EXPECT_EQ (itemWith (VaelUI::presetMenuIds::deletePreset), "Delete \"" + shown + "\"");
+
+    processor->parameters.state.setProperty (StateProperties::userPreset, "Pad", nullptr);
+    VaelUI::handlePresetMenuResult ({ *processor, &host.content, &host, &host.content, listed },
+                                    VaelUI::presetMenuIds::firstUserPreset + 1);
+    EXPECT_EQ (activePreset(), longName);
 }
 
 TEST_F (PresetModel, AnAnswerAfterTheContentClosedChangesNothing)

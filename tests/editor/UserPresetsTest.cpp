@@ -288,3 +288,59 @@ TEST_F (UserPresets, ValuesFromAFileAreKeptInsideTheParametersRanges)
         EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue ("keyScale")->load(), 8.0f) << "the last scale";
     }
 }
+
+TEST_F (UserPresets, ControlCharactersInATypedNameBecomeOneSpace)
+{
+    struct Case
+    {
+        juce::String typed;
+        const char* stored;
+    };
+    const Case cases[] = {
+        { "Pad\t2", "Pad 2" },          { "Pad\t\t 2", "Pad 2" },  { "A\r\nB", "A B" },
+        { "\tLead\n", "Lead" },         { "x\x7fy", "x y" },       { juce::String ("Bell") + juce::String::charToString (0x85) + "s", "Bell s" },
+        { "Wide   Glow", "Wide Glow" }, { " Comet / 2 ", "Comet  2" }, // the name rule comes after: its gap stays
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed.replace ("\t", "\\t").replace ("\n", "\\n").replace ("\r", "\\r"));
+        const auto decision = saveTyped (c.typed);
+        ASSERT_EQ (decision.kind, SaveDecision::Kind::save);
+        EXPECT_EQ (decision.name, juce::String (c.stored));
+        EXPECT_TRUE (presetsFolder().getChildFile (presetFileName (c.stored)).existsAsFile());
+    }
+    for (const auto& name : filesInFolder())
+        for (auto p = name.getCharPointer(); ! p.isEmpty();)
+            EXPECT_GE ((int) p.getAndAdvance(), 0x20) << name;
+
+    // The box proposes the active preset's own name; saved as it is, it replaces that preset.
+    ASSERT_EQ (activePreset(), "Comet  2");
+    const auto again = VaelUI::decideSave ("Comet  2", *processor);
+    EXPECT_EQ (again.kind, SaveDecision::Kind::save);
+    EXPECT_EQ (again.name, "Comet  2");
+}
+
+TEST_F (UserPresets, MenusAndBoxesShortenALongNameWhileTheFileKeepsIt)
+{
+    const auto fits = juce::String::repeatedString ("f", VaelUI::kShownPresetNameLength);
+    EXPECT_EQ (VaelUI::shownPresetName (fits), fits);
+    EXPECT_EQ (VaelUI::shownPresetName ("Pad"), "Pad");
+
+    const auto longName = "Slow " + juce::String::repeatedString ("evening ", 7) + "end"; // 64 characters
+    ASSERT_EQ (longName.length(), VaelUI::kMaxPresetNameLength);
+    const auto shown = VaelUI::shownPresetName (longName);
+    EXPECT_LE (shown.length(), VaelUI::kShownPresetNameLength);
+    EXPECT_TRUE (shown.endsWith (juce::String::charToString (0x2026))) << shown;
+    EXPECT_TRUE (longName.startsWith (shown.dropLastCharacters (1))) << shown;
+
+    ASSERT_EQ (saveTyped (longName).kind, SaveDecision::Kind::save);
+    EXPECT_EQ (VaelUI::listUserPresets(), juce::StringArray (longName));
+    EXPECT_EQ (activePreset(), longName);
+
+    // Asked before replacing it, the user sees the short form.
+    processor->parameters.state.setProperty (StateProperties::userPreset, "", nullptr);
+    const auto replace = VaelUI::decideSave (longName, *processor);
+    EXPECT_EQ (replace.kind, SaveDecision::Kind::confirmReplace);
+    EXPECT_TRUE (replace.message.contains (shown)) << replace.message;
+    EXPECT_FALSE (replace.message.contains (longName));
+}

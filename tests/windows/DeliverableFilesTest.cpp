@@ -121,3 +121,30 @@ TEST (WindowsDeliverables, Vst3ModulesLoadAndExportTheFactoryEntryPoints)
         FreeLibrary (module);
     }
 }
+
+// Every deliverable embeds the three fonts, so each carries their licence notices: a VST3 bundle in its
+// Contents/Resources (two folders above the module), the program beside it.
+TEST (WindowsDeliverables, CarryTheFontsLicenceNotices)
+{
+    for (const auto& deliverable : deliverables)
+    {
+        SCOPED_TRACE (narrow (deliverable.path));
+        std::wstring folder (deliverable.path);
+        folder = folder.substr (0, folder.find_last_of (L"/\\"));
+        if (deliverable.isPlugin)
+            folder = folder.substr (0, folder.find_last_of (L"/\\")) + L"\\Resources";
+        for (const wchar_t* notice : { L"Inter-OFL.txt", L"JetBrainsMono-OFL.txt", L"Michroma-OFL.txt" })
+        {
+            SCOPED_TRACE (narrow (notice));
+            const auto path = folder + L"\\" + notice;
+            HANDLE file = CreateFileW (path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE (file, INVALID_HANDLE_VALUE) << narrow (path);
+            std::string text (4096, '\0');
+            DWORD read = 0;
+            ReadFile (file, text.data(), (DWORD) text.size(), &read, nullptr);
+            CloseHandle (file);
+            text.resize (read);
+            EXPECT_NE (text.find ("SIL OPEN FONT LICENSE"), std::string::npos);
+        }
+    }
+}
