@@ -109,6 +109,15 @@ void allOn (benchmark::State& state)
     });
 }
 
+// The deep moon alone on its direct "Sub" tail.
+void deepSub (benchmark::State& state)
+{
+    runScenario (state, [] (VaelEngine&, BlockParameters& p) {
+        p.deep = 1.0f;
+        p.deepTail = 2;
+    });
+}
+
 // Without an editor the pitch tracker stops.
 void noEditor (benchmark::State& state)
 {
@@ -160,6 +169,7 @@ BENCHMARK (noEditor)->Arg (512)->Unit (benchmark::kMillisecond)->MeasureProcessC
 BENCHMARK (keyAuto)->Arg (512)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (glitterSwirlBloom)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (allOn)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (deepSub)->Arg (512)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (playVoices)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (sampleVoices)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 
