@@ -277,6 +277,34 @@ TEST (VaelEngineTail, ASpanStoredWhileTheEngineFreezesIsTheOneRestored)
     }
 }
 
+// After a reset the rings are empty and the frozen span waits in the buffer. If the state writer is reading it
+// when the restore tries the lock, the capture after it must not store the empty rings over the span.
+TEST (VaelEngineTail, AResetsSpanSurvivesAStateWriterHoldingTheBuffer)
+{
+    ToneThenSilence run;
+    auto& engine = *run.engine;
+    auto& buffer = engine.frozenBuffer;
+    run.silenceLevelAt (0.0f, true);
+    ASSERT_TRUE (buffer.captured);
+    const std::vector<float> span (buffer.samples.begin(), buffer.samples.begin() + buffer.count);
+    engine.reset();
+
+    engine.followFreezeSwitch (run.p);
+    {
+        const std::lock_guard<std::mutex> lock (buffer.mutex);
+        engine.restoreStoredSpan (run.p);
+    }
+    engine.captureFrozenSpan();
+    ASSERT_EQ (buffer.count, (int32_t) span.size());
+    EXPECT_TRUE (std::equal (span.begin(), span.end(), buffer.samples.begin()));
+
+    StereoSignal block (512);
+    renderInBlocks (engine, block, run.p);
+    EXPECT_FALSE (buffer.restorePending.load());
+    EXPECT_EQ (engine.cloud.freezePosition, (int64_t) span.size());
+    EXPECT_TRUE (std::equal (span.begin(), span.end(), engine.cloud.captureRings[0].begin()));
+}
+
 TEST (VaelEngineTail, CMajorResonanceSitsOnCMajorPitchClasses)
 {
     auto engine = makePreparedEngine();
