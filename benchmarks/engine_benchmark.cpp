@@ -119,7 +119,8 @@ void deepSub (benchmark::State& state)
 }
 
 // What leaving "Sub" costs once: the deep moon's reverb cleared, at the rate given as the argument. The
-// reverb has stood untouched through "Sub", so the caches are flushed before each clear.
+// reverb has stood untouched through "Sub", so the caches are flushed before each clear (untimed, hence
+// the fixed count of iterations).
 void reverbClear (benchmark::State& state)
 {
     auto reverb = std::make_unique<FdnReverb>();
@@ -189,7 +190,7 @@ BENCHMARK (keyAuto)->Arg (512)->Unit (benchmark::kMillisecond)->MeasureProcessCP
 BENCHMARK (glitterSwirlBloom)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (allOn)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (deepSub)->Arg (512)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK (reverbClear)->Arg (48000)->Arg (192000)->Unit (benchmark::kMicrosecond);
+BENCHMARK (reverbClear)->Arg (48000)->Arg (192000)->Iterations (400)->Unit (benchmark::kMicrosecond);
 BENCHMARK (playVoices)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (sampleVoices)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 
