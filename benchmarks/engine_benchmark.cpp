@@ -109,6 +109,35 @@ void allOn (benchmark::State& state)
     });
 }
 
+// The deep moon alone on its direct "Sub" tail.
+void deepSub (benchmark::State& state)
+{
+    runScenario (state, [] (VaelEngine&, BlockParameters& p) {
+        p.deep = 1.0f;
+        p.deepTail = 2;
+    });
+}
+
+// What leaving "Sub" costs once: the deep moon's reverb cleared, at the rate given as the argument. The
+// reverb has stood untouched through "Sub", so the caches are flushed before each clear (untimed, hence
+// the fixed count of iterations).
+void reverbClear (benchmark::State& state)
+{
+    auto reverb = std::make_unique<FdnReverb>();
+    reverb->prepare ((float) state.range (0));
+    std::vector<float> elsewhere ((size_t) 8 << 20);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (auto& x : elsewhere)
+            x += 1.0f;
+        benchmark::DoNotOptimize (elsewhere.data());
+        state.ResumeTiming();
+        reverb->reset();
+        benchmark::DoNotOptimize (reverb.get());
+    }
+}
+
 // Without an editor the pitch tracker stops.
 void noEditor (benchmark::State& state)
 {
@@ -160,6 +189,8 @@ BENCHMARK (noEditor)->Arg (512)->Unit (benchmark::kMillisecond)->MeasureProcessC
 BENCHMARK (keyAuto)->Arg (512)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (glitterSwirlBloom)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (allOn)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (deepSub)->Arg (512)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (reverbClear)->Arg (48000)->Arg (192000)->Iterations (400)->Unit (benchmark::kMicrosecond);
 BENCHMARK (playVoices)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (sampleVoices)->Arg (512)->Arg (64)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 

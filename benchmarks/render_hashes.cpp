@@ -100,6 +100,20 @@ const std::vector<Scenario>& scenarios()
              p.duck = 1.0f;
          } },
         { "freeze", [] (VaelEngine&, BlockParameters& p) { p.freeze = true; } },
+        { "deepLong", [] (VaelEngine&, BlockParameters& p) { p.deep = 1.0f; p.deepTail = 1; } },
+        { "deepSub", [] (VaelEngine&, BlockParameters& p) { p.deep = 1.0f; p.deepTail = 2; } },
+        { "sampleGrains", [] (VaelEngine& engine, BlockParameters& p) {
+             std::vector<float> sound ((size_t) (2.0f * kSampleRate));
+             for (size_t i = 0; i < sound.size(); ++i)
+                 sound[i] = 0.4f * (float) std::sin (6.283185307179586 * 196.0 * (double) i / kSampleRate);
+             engine.samplePlayer.load (sound.data(), (int) sound.size(), kSampleRate, 55.0f);
+             p.play = true;
+             p.grainReverse = 0.5f;
+             p.grainColour = 0.7f;
+             p.grainDrift = 0.6f;
+             for (int key : { 48, 55, 64 })
+                 engine.velocity[(size_t) key] = 0.8f;
+         } },
         { "keyMajorCluster", [] (VaelEngine&, BlockParameters& p) { p.keyScale = 1; p.keyRoot = 2; } },
         { "keyMinorCluster", [] (VaelEngine&, BlockParameters& p) { p.keyScale = 2; p.keyRoot = 9; } },
         { "keyAutoCluster", [] (VaelEngine&, BlockParameters& p) { p.keyAuto = true; } },

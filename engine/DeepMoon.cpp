@@ -84,12 +84,16 @@ void DeepMoon::setParameters (float amount, int newTail, double bpm) noexcept
     newTail = std::clamp (newTail, 0, kNumTails - 1);
     if (newTail != tail || ! tailInitialised)
     {
+        // "Sub" leaves the reverb standing, so what it holds may be minutes old: start the next tail empty.
+        const bool leavingSub = tailInitialised && tail == kSub;
         tail = newTail;
         const auto& setting = kTails[tail];
         reverb.setParameters ({ setting.decaySeconds, setting.brightness, 1.0f });
         direct = setting.direct;
         wet = setting.wet;
         highpass.setCutoff (tail == kTwoOctaves ? 24.0f : 32.0f, rate);
+        if (leavingSub)
+            reverb.reset();
         tailInitialised = true;
     }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -220,7 +221,8 @@ void EchoMoon::process (float input, float& left, float& right) noexcept
     samplesSincePulse += 1.0f;
     if (levelFast > 0.004f && levelFast > 1.8f * levelSlow && samplesSincePulse > kPulseGapSeconds * rate)
     {
-        ++pulses;
+        // Wraps rather than overflows: the display only looks for a change.
+        pulses = pulses == std::numeric_limits<int32_t>::max() ? 0 : pulses + 1;
         samplesSincePulse = 0.0f;
     }
 }

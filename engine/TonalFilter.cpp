@@ -111,7 +111,7 @@ void TonalFilter::reset() noexcept
     std::fill (inputRing.begin(), inputRing.end(), 0.0f);
     std::fill (output.begin(), output.end(), 0.0f);
     std::fill (history.begin(), history.end(), 0.0f);
-    inputWrite = hopCounter = outputRead = frameCount = 0;
+    inputWrite = hopCounter = outputRead = historySlot = 0;
 }
 
 void TonalFilter::fft (bool inverse) noexcept
@@ -145,9 +145,9 @@ void TonalFilter::updateHistory() noexcept
     std::fill (magnitudes.begin(), magnitudes.begin() + kReach, current[0]);
     std::fill (magnitudes.begin() + kReach + bins, magnitudes.end(), current[bins - 1]);
 
-    const int32_t slot = frameCount % kHistoryLength;
-    std::copy (current, current + bins, history.begin() + (std::ptrdiff_t) (slot * binStride));
-    frameCount += 1;
+    std::copy (current, current + bins, history.begin() + (std::ptrdiff_t) (historySlot * binStride));
+    if (++historySlot == kHistoryLength)
+        historySlot = 0;
 }
 
 void TonalFilter::applyMask() noexcept

@@ -45,6 +45,8 @@ public:
     int32_t getFrameSize() const noexcept { return frameSize; }
     int32_t getHop() const noexcept { return hop; }
     std::vector<std::complex<float>>& getSpectrum() noexcept { return spectrum; }
+    // Tests start the history at any slot: the medians do not depend on where it starts.
+    void setHistorySlot (int32_t slot) noexcept { historySlot = (slot % kHistoryLength + kHistoryLength) % kHistoryLength; }
 
 private:
     void updateHistory() noexcept;
@@ -58,7 +60,9 @@ private:
     int32_t inputWrite = 0;
     int32_t hopCounter = 0;
     int32_t outputRead = 0;
-    int32_t frameCount = 0;
+    // The history row the next frame overwrites. It wraps by itself: a running frame count would overflow
+    // after months of running and send the slot negative.
+    int32_t historySlot = 0;
     std::vector<float> inputRing;
     std::vector<float> output; // 2·N, overlap-add
     std::vector<float> window; // periodic square-root Hann, for analysis and synthesis

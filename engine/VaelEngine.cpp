@@ -295,6 +295,13 @@ void VaelEngine::releaseNote (int note) noexcept
 
 void VaelEngine::updateFreeze (const BlockParameters& p) noexcept
 {
+    followFreezeSwitch (p);
+    restoreStoredSpan (p);
+    captureFrozenSpan();
+}
+
+void VaelEngine::followFreezeSwitch (const BlockParameters& p) noexcept
+{
     if (p.freeze && ! frozen)
     {
         cloud.markFreeze();
@@ -308,41 +315,44 @@ void VaelEngine::updateFreeze (const BlockParameters& p) noexcept
     {
         frozen = false;
     }
+}
 
-    if (frozenBuffer.restorePending.load())
+void VaelEngine::restoreStoredSpan (const BlockParameters& p) noexcept
+{
+    if (! frozenBuffer.restorePending.load())
+        return;
+    if (! p.freeze)
     {
-        if (! p.freeze)
+        frozenBuffer.restorePending.exchange (false);
+        return;
+    }
+    std::unique_lock<std::mutex> lock (frozenBuffer.mutex, std::try_to_lock);
+    if (! lock.owns_lock())
+        return;
+    // Cleared under the lock, so a span stored meanwhile is not lost.
+    frozenBuffer.restorePending.exchange (false);
+    if (cloud.restoreFrozen (frozenBuffer))
+    {
+        freezeRoot = frozenBuffer.root;
+        frozen = true;
+        if (playMode)
         {
-            frozenBuffer.restorePending.exchange (false);
-        }
-        else
-        {
-            std::unique_lock<std::mutex> lock (frozenBuffer.mutex, std::try_to_lock);
-            if (lock.owns_lock())
-            {
-                // Cleared under the lock, so a span stored meanwhile is not lost.
-                frozenBuffer.restorePending.exchange (false);
-                if (cloud.restoreFrozen (frozenBuffer))
-                {
-                    freezeRoot = frozenBuffer.root;
-                    frozen = true;
-                    if (playMode)
-                    {
-                        // The next block enters play mode again from the restored root.
-                        playMode = false;
-                        playVoices.cutAll();
-                    }
-                }
-            }
+            // The next block enters play mode again from the restored root.
+            playMode = false;
+            playVoices.cutAll();
         }
     }
+}
 
-    if (frozen && ! frozenBuffer.captured)
-    {
-        std::unique_lock<std::mutex> lock (frozenBuffer.mutex, std::try_to_lock);
-        if (lock.owns_lock())
-            cloud.copyFrozenSpan (frozenBuffer, freezeRoot);
-    }
+void VaelEngine::captureFrozenSpan() noexcept
+{
+    // A span waiting to be restored is the one to keep: capturing now would overwrite it with what the
+    // rings hold. The flag is read again under the lock, since the reader raises it while holding the lock.
+    if (! frozen || frozenBuffer.captured || frozenBuffer.restorePending.load())
+        return;
+    std::unique_lock<std::mutex> lock (frozenBuffer.mutex, std::try_to_lock);
+    if (lock.owns_lock() && ! frozenBuffer.restorePending.load())
+        cloud.copyFrozenSpan (frozenBuffer, freezeRoot);
 }
 
 void VaelEngine::setBloomNotes (const BlockParameters& p, int allowedClasses) noexcept

@@ -56,6 +56,12 @@ public:
     // A key went up: its voices fade, or wait for the pedal while it is down.
     void releaseNote (int note) noexcept;
 
+    // The freeze steps of a block, in this order: the switch's edges, the restore of a stored span, the
+    // capture of a new freeze. Public so that a test can interleave the state reader between them.
+    void followFreezeSwitch (const BlockParameters& p) noexcept;
+    void restoreStoredSpan (const BlockParameters& p) noexcept;
+    void captureFrozenSpan() noexcept;
+
     float playAttackTime = 0.12f;
     float playReleaseTime = 0.5f;
 

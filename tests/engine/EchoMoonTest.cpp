@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace testing_support;
 
@@ -124,20 +125,26 @@ TEST (EchoMoon, SwitchedBackOnItDoesNotReplayWhatItHeldBefore)
 
 TEST (EchoMoon, EchoBurstsASecondApartCountOnePulseEach)
 {
-    EchoMoon echo;
-    echo.prepare (48000.0f);
-    echo.setParameters (0.1f, 6, 240.0, 4.0); // one bar of four at 240 bpm: a 1 s echo
-    uint32_t seed = 3u;
-    float left = 0.0f, right = 0.0f;
-    const auto run = [&] (int samples, bool burst) {
-        for (int i = 0; i < samples; ++i)
-            echo.process (burst ? 0.8f * (2.0f * vael::nextRandom (seed) - 1.0f) : 0.0f, left, right);
-    };
-    run (960, true); // 20 ms of noise
-    run (48000 - 960 + 24000, false);
-    EXPECT_EQ (echo.pulses, 1);
-    run (48000, false);
-    EXPECT_EQ (echo.pulses, 2);
+    // From a fresh count, and from the largest one, where years of pulses wrap it back to 0.
+    constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
+    for (int32_t start : { 0, kLargest })
+    {
+        EchoMoon echo;
+        echo.prepare (48000.0f);
+        echo.pulses = start;
+        echo.setParameters (0.1f, 6, 240.0, 4.0); // one bar of four at 240 bpm: a 1 s echo
+        uint32_t seed = 3u;
+        float left = 0.0f, right = 0.0f;
+        const auto run = [&] (int samples, bool burst) {
+            for (int i = 0; i < samples; ++i)
+                echo.process (burst ? 0.8f * (2.0f * vael::nextRandom (seed) - 1.0f) : 0.0f, left, right);
+        };
+        run (960, true); // 20 ms of noise
+        run (48000 - 960 + 24000, false);
+        EXPECT_EQ (echo.pulses, start == kLargest ? 0 : 1);
+        run (48000, false);
+        EXPECT_EQ (echo.pulses, start == kLargest ? 1 : 2);
+    }
 }
 
 TEST (EchoMoon, TheHoveredMoonNearlyStopsTurning)

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <limits>
 #include <thread>
+#include <utility>
 
 using namespace testing_support;
 
@@ -68,6 +70,24 @@ struct SampleRig
         return nullptr;
     }
 };
+
+// A sound whose value tells where it was read: from 0 at its start up to amplitude at its end.
+std::vector<float> rampSound (float seconds, float amplitude = 0.5f)
+{
+    std::vector<float> sound ((size_t) (seconds * 48000.0f));
+    for (size_t i = 0; i < sound.size(); ++i)
+        sound[i] = amplitude * (float) i / (float) sound.size();
+    return sound;
+}
+
+// The summed power of x at frequencies from lowHz to highHz, stepHz apart: a sampled band energy.
+double bandPower (const std::vector<float>& x, size_t begin, size_t end, double lowHz, double highHz, double stepHz)
+{
+    double sum = 0.0;
+    for (double f = lowHz; f <= highHz; f += stepHz)
+        sum += goertzelPower (x, begin, end, f);
+    return sum;
+}
 
 bool allZero (const StereoSignal& s, size_t begin = 0)
 {
@@ -455,4 +475,90 @@ TEST (SamplePlayer, EightVoicesAtExtremeSettingsStayFiniteAndAllocateNothing)
         EXPECT_TRUE (allFinite (out)) << "shape " << c.shape;
         EXPECT_GT (rms (out.left, 12000, out.size()), 0.01f) << "shape " << c.shape;
     }
+}
+
+// The first grain sounds alone until the second starts, a quarter of a grain later; with a flat-top window and a
+// quick attack it plays the sound at full level from a few hundred samples on, so the output is what it reads.
+TEST (SamplePlayer, AReversedGrainReadsARisingRampFalling)
+{
+    for (float reverse : { 0.0f, 1.0f })
+    {
+        SampleRig rig;
+        rig.p.grainReverse = reverse;
+        rig.p.grainShape = 0.0f;
+        rig.p.noteAttack = 0.001f;
+        rig.load (rampSound (1.0f), 48000.0f, -1.0f); // no root: no alignment, which reversed grains skip anyway
+        rig.render (1.0f / 48000.0f, 1);
+        rig.hold (60);
+        const auto out = rig.render (1700.0f / 48000.0f);
+        int rising = 0, falling = 0;
+        for (size_t i = 800; i < out.size(); ++i)
+        {
+            rising += out.left[i] > out.left[i - 1] ? 1 : 0;
+            falling += out.left[i] < out.left[i - 1] ? 1 : 0;
+        }
+        ASSERT_GT (out.left[800], 0.01f);
+        EXPECT_EQ (reverse > 0.0f ? falling : rising, (int) out.size() - 800) << "reverse " << reverse;
+    }
+}
+
+TEST (SamplePlayer, ColourTakesMostOfTheHighBandAway)
+{
+    const auto bands = [] (float colour) {
+        SampleRig rig;
+        rig.p.grainColour = colour;
+        const auto sound = noise (96000, 0.5f);
+        rig.load (sound.left, 48000.0f, -1.0f);
+        rig.hold (60);
+        const auto out = rig.render (2.0f);
+        return std::make_pair (bandPower (out.left, 24000, 96000, 100.0, 400.0, 23.0),
+                               bandPower (out.left, 24000, 96000, 5000.0, 12000.0, 97.0));
+    };
+    const auto [plainLow, plainHigh] = bands (0.0f);
+    const auto [darkLow, darkHigh] = bands (1.0f);
+    ASSERT_GT (plainHigh, 0.0);
+    // Each grain's cutoff lies between 500 Hz and 20 kHz: on average about 70 % of the band above 5 kHz goes.
+    EXPECT_LT (darkHigh / plainHigh, 0.5) << darkHigh << " / " << plainHigh;
+    EXPECT_GT (darkLow / plainLow, 0.7) << darkLow << " / " << plainLow;
+}
+
+// Where grains read, as a fraction of the sound: the output of a ramp sound over that of a constant one,
+// rendered alike (the same draws, since neither has a root), per tenth of a second.
+TEST (SamplePlayer, DriftMovesWhereTheGrainsStart)
+{
+    const auto placesRead = [] (float drift) {
+        const auto render = [drift] (const std::vector<float>& sound) {
+            SampleRig rig;
+            rig.p.grainDrift = drift;
+            rig.p.position = 0.5f;
+            rig.load (sound, 48000.0f, -1.0f);
+            rig.render (1.0f / 48000.0f, 1);
+            rig.hold (60);
+            return rig.render (8.0f);
+        };
+        const auto ramp = render (rampSound (4.0f, 0.5f));
+        const auto level = render (std::vector<float> (4 * 48000, 0.5f));
+        std::vector<double> places;
+        for (size_t begin = 48000; begin + 4800 <= ramp.size(); begin += 4800)
+        {
+            double read = 0.0, full = 0.0;
+            for (size_t i = begin; i < begin + 4800; ++i)
+            {
+                read += ramp.left[i];
+                full += level.left[i];
+            }
+            places.push_back (read / full);
+        }
+        return places;
+    };
+
+    // Without drift the grains stay around the position point, within half a grain and the jitter.
+    for (double place : placesRead (0.0f))
+        EXPECT_NEAR (place, 0.5, 0.025);
+    // With full drift they wander up to a quarter of the sound either side of it.
+    const auto drifting = placesRead (1.0f);
+    const auto [lowest, highest] = std::minmax_element (drifting.begin(), drifting.end());
+    EXPECT_GT (*highest - *lowest, 0.15);
+    EXPECT_GT (*lowest, 0.5 - 0.25 - 0.025);
+    EXPECT_LT (*highest, 0.5 + 0.25 + 0.025);
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -139,6 +140,33 @@ TEST (DeepMoon, SubAndTheMassiveInstanceSendNothingThroughTheReverb)
         EXPECT_EQ (linesAreSilent (deep.getReverb()), c.reverbSilent) << "tail " << c.tail << " dryOnly " << c.dryOnly;
         EXPECT_GT (deep.level, 0.0f);
     }
+}
+
+// "Sub" does not run the reverb, so without care a tail that sounded before it would wait there and come back
+// whenever another tail is chosen, however long ago it was played.
+TEST (DeepMoon, LeavingSubAfterSilenceBringsNoOldTailBack)
+{
+    DeepMoon deep;
+    deep.prepare (kRate);
+    const auto run = [&deep] (int tail, float seconds, float amplitude) {
+        deep.setParameters (1.0f, tail, 120.0);
+        float largest = 0.0f;
+        for (int i = 0; i < (int) (seconds * kRate); ++i)
+        {
+            float l = 0.0f, r = 0.0f;
+            deep.process (amplitude * std::sin (6.2831853f * 220.0f * (float) i / kRate), l, r);
+            largest = std::max ({ largest, std::abs (l), std::abs (r) });
+        }
+        return largest;
+    };
+    ASSERT_GT (run (DeepMoon::kLong, 2.0f, 0.5f), 0.1f);
+    ASSERT_FALSE (linesAreSilent (deep.getReverb()));
+    run (DeepMoon::kSub, 20.0f, 0.0f);
+    EXPECT_LT (run (DeepMoon::kLong, 2.0f, 0.0f), 1e-6f);
+
+    // Back on "Sub" and out again at once, the next tail still sounds from what it is given.
+    run (DeepMoon::kSub, 0.1f, 0.5f);
+    EXPECT_GT (run (DeepMoon::kShort, 1.0f, 0.5f), 0.1f);
 }
 
 TEST (DeepMoon, TheRumbleKeepsMovingAfterTenMinutes)

@@ -137,6 +137,31 @@ TEST (TonalFilter, MatchesTheMediansOfPlainSortedRuns)
     }
 }
 
+// Months of running put the history on every slot in turn; wherever it stands, the wrap back to the first
+// row must leave the output exactly as a filter that just started.
+TEST (TonalFilter, TheHistoryWrapsWithoutChangingTheOutput)
+{
+    std::vector<float> input (40000);
+    uint32_t state = 777u;
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = 0.3f * std::sin (0.027f * (float) i) + ((i / 4000) % 2 ? 0.3f : 0.01f) * (vael::nextRandom (state) - 0.5f)
+                   + (i % 6000 == 0 ? 0.8f : 0.0f);
+
+    auto fresh = std::make_unique<TonalFilter>();
+    fresh->prepare (48000.0f);
+    const auto expected = runFilter (*fresh, input);
+    for (int slot : { TonalFilter::kHistoryLength - 1, TonalFilter::kHistoryLength - 2, 7 })
+    {
+        auto filter = std::make_unique<TonalFilter>();
+        filter->prepare (48000.0f);
+        filter->setHistorySlot (slot);
+        // 156 frames: the history wraps ten times, the first time within its first eight frames.
+        const auto output = runFilter (*filter, input);
+        for (size_t i = 0; i < input.size(); ++i)
+            ASSERT_EQ (output[i], expected[i]) << "slot " << slot << ", sample " << i;
+    }
+}
+
 TEST (TonalFilter, ClicksAreHeldBack)
 {
     auto filter = std::make_unique<TonalFilter>();

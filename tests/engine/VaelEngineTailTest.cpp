@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -216,6 +217,92 @@ TEST (VaelEngineTail, AStoredSpanIsRestoredWhenTheBufferIsFree)
     EXPECT_EQ (engine->freezeRoot, 57);
     EXPECT_EQ (engine->cloud.freezePosition, 96000);
     EXPECT_GT (rms (signal.left, 24000, 48000), 0.005f);
+}
+
+// The state reader meets a block that freezes: it still holds the buffer when the restore tries it and lets
+// go before the capture, or it stores its span between the two steps. Either way the capture must leave the
+// stored span alone, and the next block restores it.
+TEST (VaelEngineTail, ASpanStoredWhileTheEngineFreezesIsTheOneRestored)
+{
+    std::vector<float> span (72000);
+    for (size_t i = 0; i < span.size(); ++i)
+        span[i] = 0.25f * std::sin (6.2831853f * 233.0f * (float) i / 48000.0f);
+    const auto store = [&span] (FrozenBuffer& buffer) {
+        std::copy (span.begin(), span.end(), buffer.samples.begin());
+        buffer.count = (int32_t) span.size();
+        buffer.rate = 48000.0f;
+        buffer.root = 58;
+        buffer.restorePending.exchange (true);
+    };
+    const auto holdsTheSpan = [&span] (const std::vector<float>& samples) {
+        return std::equal (span.begin(), span.end(), samples.begin());
+    };
+
+    for (bool readerHoldsTheBuffer : { true, false })
+    {
+        SCOPED_TRACE (readerHoldsTheBuffer ? "the reader holds the buffer during the restore" : "the reader stores between the steps");
+        ToneThenSilence run; // two seconds of 440 Hz in the rings
+        auto& engine = *run.engine;
+        auto& buffer = engine.frozenBuffer;
+        run.p.freeze = true;
+
+        engine.followFreezeSwitch (run.p);
+        if (readerHoldsTheBuffer)
+        {
+            const std::lock_guard<std::mutex> lock (buffer.mutex);
+            store (buffer);
+            engine.restoreStoredSpan (run.p);
+        }
+        else
+        {
+            engine.restoreStoredSpan (run.p);
+            const std::lock_guard<std::mutex> lock (buffer.mutex);
+            store (buffer);
+        }
+        engine.captureFrozenSpan(); // the buffer is free again
+        EXPECT_TRUE (buffer.restorePending.load());
+        EXPECT_FALSE (buffer.captured);
+        EXPECT_EQ (buffer.count, (int32_t) span.size());
+        EXPECT_TRUE (holdsTheSpan (buffer.samples)) << "the capture overwrote the stored span";
+
+        StereoSignal block (512);
+        renderInBlocks (engine, block, run.p);
+        EXPECT_FALSE (buffer.restorePending.load());
+        EXPECT_TRUE (buffer.captured);
+        EXPECT_TRUE (engine.frozen);
+        EXPECT_EQ (engine.freezeRoot, 58);
+        EXPECT_EQ (engine.cloud.freezePosition, (int64_t) span.size());
+        EXPECT_TRUE (holdsTheSpan (engine.cloud.captureRings[0])) << "the rings hold another sound";
+        EXPECT_TRUE (holdsTheSpan (buffer.samples));
+    }
+}
+
+// After a reset the rings are empty and the frozen span waits in the buffer. If the state writer is reading it
+// when the restore tries the lock, the capture after it must not store the empty rings over the span.
+TEST (VaelEngineTail, AResetsSpanSurvivesAStateWriterHoldingTheBuffer)
+{
+    ToneThenSilence run;
+    auto& engine = *run.engine;
+    auto& buffer = engine.frozenBuffer;
+    run.silenceLevelAt (0.0f, true);
+    ASSERT_TRUE (buffer.captured);
+    const std::vector<float> span (buffer.samples.begin(), buffer.samples.begin() + buffer.count);
+    engine.reset();
+
+    engine.followFreezeSwitch (run.p);
+    {
+        const std::lock_guard<std::mutex> lock (buffer.mutex);
+        engine.restoreStoredSpan (run.p);
+    }
+    engine.captureFrozenSpan();
+    ASSERT_EQ (buffer.count, (int32_t) span.size());
+    EXPECT_TRUE (std::equal (span.begin(), span.end(), buffer.samples.begin()));
+
+    StereoSignal block (512);
+    renderInBlocks (engine, block, run.p);
+    EXPECT_FALSE (buffer.restorePending.load());
+    EXPECT_EQ (engine.cloud.freezePosition, (int64_t) span.size());
+    EXPECT_TRUE (std::equal (span.begin(), span.end(), engine.cloud.captureRings[0].begin()));
 }
 
 TEST (VaelEngineTail, CMajorResonanceSitsOnCMajorPitchClasses)
