@@ -374,6 +374,8 @@ private:
     template <typename Paint>
     void blendCachedOverlay (HeroCompositor&, CachedOverlay&, juce::Rectangle<float> designArea,
                              const std::array<int, 4>& key, Paint&& paint) const;
+    // The bypass veil's colour this frame, transparent while there is none.
+    juce::Colour veilColour() const;
     void paintVeil (juce::Graphics&, HeroCompositor* direct) const;
     // With a compositor, the parts it composes itself (the moons in front, the settled freeze rim, the
     // veil) go straight into its frame.

@@ -591,13 +591,18 @@ void Hero::paintBottomRow (juce::Graphics& g) const
     }
 }
 
+juce::Colour Hero::veilColour() const
+{
+    return bypassVeil > 0.01f ? withAlphaOf (Colours::veil, 0.6f * bypassVeil) : juce::Colours::transparentBlack;
+}
+
 void Hero::paintVeil (juce::Graphics& g, HeroCompositor* direct) const
 {
     if (bypassVeil <= 0.01f)
         return;
     // Within the scene's clip the rounded content area covers every pixel: the compositor lays the
     // colour over its frame directly.
-    const auto colour = withAlphaOf (Colours::veil, 0.6f * bypassVeil);
+    const auto colour = veilColour();
     if (direct != nullptr)
     {
         direct->veil (direct->getClip(), colour);
