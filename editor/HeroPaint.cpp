@@ -263,6 +263,15 @@ Hero::StatusTexts Hero::statusTexts() const
     return texts;
 }
 
+juce::String Hero::keyLineName() const
+{
+    if (switchOn (keyAutoParameter) && ! snapshot.keyKnown)
+        return "LISTENING";
+    if (snapshot.chords && snapshot.chordMask != 0)
+        return chordName (snapshot.chordMask, processor.lowestHeldPitchClass.load()).toUpperCase();
+    return keyName (keyState.root, keyState.scale);
+}
+
 void Hero::paintKeyLine (juce::Graphics& g, juce::Rectangle<int> bounds) const
 {
     const bool listening = switchOn (keyAutoParameter) && ! snapshot.keyKnown;
@@ -272,18 +281,10 @@ void Hero::paintKeyLine (juce::Graphics& g, juce::Rectangle<int> bounds) const
     const juce::Rectangle<float> area ((float) bounds.getRight() - 416.0f, 9.0f, 400.0f, 20.0f);
     if (! texts.keyLineValid || key != texts.keyLineKey)
     {
-        juce::String name;
-        if (listening)
-            name = "LISTENING";
-        else if (chord)
-            name = chordName (snapshot.chordMask, key[2]).toUpperCase();
-        else
-            name = keyName (keyState.root, keyState.scale);
-
         juce::AttributedString line;
         line.setJustification (juce::Justification::centredRight);
         line.append ("KEY   ", texts.keyLine, Colours::textFaint);
-        line.append (name, texts.keyLine, Colours::accent.interpolatedWith (Colours::white, 0.45f));
+        line.append (keyLineName(), texts.keyLine, Colours::accent.interpolatedWith (Colours::white, 0.45f));
         texts.keyLineLayout.createLayout (line, area.getWidth(), area.getHeight());
         texts.keyLineKey = key;
         texts.keyLineValid = true;
