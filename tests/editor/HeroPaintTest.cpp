@@ -262,3 +262,57 @@ TEST (HeroPaint, TheKeyLineNamesListeningTheChordPlayedOrTheKey)
         EXPECT_NEAR (first, (float) right - width, 4.0f) << c.what;
     }
 }
+
+TEST (HeroPaint, TheSkysGradientIsDitheredOutOfItsStepsAndStillReadAsRuns)
+{
+    // A gradient of the sky's few 8-bit steps over a long strip: drawn by the framework each stretch of
+    // columns sits on one step, off the true gradient by up to half a step; dithered, the stretches
+    // follow the gradient on average.
+    constexpr int w = 400, h = 128;
+    const juce::Rectangle<float> area (0.0f, 0.0f, (float) w, (float) h);
+    const juce::Point<float> centre (0.0f, (float) h / 2.0f);
+    const float radius = (float) w;
+    const auto from = VaelUI::Colours::heroSkyCentre, to = VaelUI::Colours::heroSkyEdge;
+    juce::Image image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        g.setGradientFill (juce::ColourGradient (from, centre, to, centre.translated (radius, 0.0f), true));
+        g.fillRect (area);
+    }
+    const auto framework = image.createCopy();
+    VaelUI::heroPaint::ditherRadialGradient (image, 1.0f, area, 5.0f, centre, radius, from, to);
+
+    // Per block of 8 columns over the rows clear of the corners: the mean green against the exact one.
+    const auto deviation = [&] (const juce::Image& picture)
+    {
+        double squares = 0.0;
+        int blocks = 0;
+        for (int x0 = 8; x0 + 8 <= w - 8; x0 += 8, ++blocks)
+        {
+            double shown = 0.0, exact = 0.0;
+            for (int y = 8; y < h - 8; ++y)
+                for (int x = x0; x < x0 + 8; ++x)
+                {
+                    const auto p = picture.getPixelAt (x, y);
+                    EXPECT_EQ (p.getAlpha(), 255);
+                    shown += p.getGreen();
+                    const float t = juce::jmin (1.0f, juce::Point<float> ((float) x + 0.5f, (float) y + 0.5f).getDistanceFrom (centre) / radius);
+                    exact += (from.getFloatGreen() + (to.getFloatGreen() - from.getFloatGreen()) * t) * 255.0f;
+                }
+            squares += std::pow ((shown - exact) / (8.0 * (h - 16)), 2.0);
+        }
+        return std::sqrt (squares / blocks);
+    };
+    EXPECT_GT (deviation (framework), 0.2) << "the fixture shows the steps";
+    EXPECT_LT (deviation (image), 0.1);
+
+    // Around the corners the framework's pixels stay.
+    EXPECT_EQ (image.getPixelAt (1, 1), framework.getPixelAt (1, 1));
+    EXPECT_EQ (image.getPixelAt (w - 2, h - 2), framework.getPixelAt (w - 2, h - 2));
+
+    // The view's compositor still reads such a base as runs of one colour, which costs it nothing.
+    VaelUI::HeroCompositor compositor;
+    compositor.prepare (w, h, 1.0f, {});
+    compositor.begin (image, area);
+    EXPECT_TRUE (compositor.readsBaseAsRuns());
+}
