@@ -63,7 +63,10 @@ void DevicePixelCache::paint (juce::Graphics& g)
         imageGraphics.setColour (juce::Colours::black);
         imageGraphics.addTransform (toImage);
         owner.paintEntireComponent (imageGraphics, true);
+        veiledValid = false;
     }
+    if (! veil.isTransparent() && ! veiledValid)
+        makeVeiled();
 
     // A whole-pixel move: the framework copies the image without resampling (the nudge keeps its
     // rounding clear of the halfway point).
@@ -71,7 +74,44 @@ void DevicePixelCache::paint (juce::Graphics& g)
     juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (owner.getAlpha());
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (image, juce::AffineTransform::translation (nudge - fraction.x, nudge - fraction.y).scaled (1.0f / scale));
+    g.drawImageTransformed (veil.isTransparent() ? image : veiled,
+                            juce::AffineTransform::translation (nudge - fraction.x, nudge - fraction.y).scaled (1.0f / scale));
+}
+
+void DevicePixelCache::setVeil (juce::Colour colour)
+{
+    if (colour != veil)
+    {
+        veil = colour;
+        veiledValid = false;
+    }
+}
+
+void DevicePixelCache::makeVeiled()
+{
+    // A veil over this picture over the parent is the parent under the veil (which the parent lays) with
+    // this picture over it, each pixel's colour taken toward the veil's by the veil's alpha and its
+    // alpha kept.
+    if (! veiled.isValid() || veiled.getBounds() != image.getBounds())
+        veiled = juce::Image (juce::Image::ARGB, image.getWidth(), image.getHeight(), false, juce::SoftwareImageType());
+    const auto premultiplied = veil.getPixelARGB();
+    const uint32_t inverse = 0x100u - premultiplied.getAlpha();
+    const uint32_t add[3] { premultiplied.getBlue(), premultiplied.getGreen(), premultiplied.getRed() };
+    const juce::Image::BitmapData from (image, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (veiled, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < from.height; ++y)
+    {
+        const auto* in = from.getLinePointer (y);
+        auto* out = to.getLinePointer (y);
+        for (int x = 0; x < from.width; ++x, in += 4, out += 4)
+        {
+            const uint32_t alpha = in[3];
+            for (int c = 0; c < 3; ++c)
+                out[c] = (uint8_t) juce::jmin (alpha, ((in[c] * inverse + 128u) >> 8) + (add[c] * alpha + 127u) / 255u);
+            out[3] = (uint8_t) alpha;
+        }
+    }
+    veiledValid = true;
 }
 
 bool DevicePixelCache::invalidateAll()
@@ -91,6 +131,8 @@ bool DevicePixelCache::invalidate (const juce::Rectangle<int>& area)
 void DevicePixelCache::releaseResources()
 {
     image = {};
+    veiled = {};
+    veiledValid = false;
     allInvalid = true;
 }
 } // namespace VaelUI

@@ -18,6 +18,11 @@ class DevicePixelCache : public juce::CachedComponentImage
 public:
     explicit DevicePixelCache (juce::Component& owner);
 
+    /** Lays a colour over the picture where it holds anything, as a fill over what lies under it would
+        darken the two together: the picture dims along with its parent under that parent's veil. Shown
+        from the parent's next paint; transparent for none. */
+    void setVeil (juce::Colour colour);
+
     void paint (juce::Graphics& g) override;
     bool invalidateAll() override;
     bool invalidate (const juce::Rectangle<int>& area) override;
@@ -30,6 +35,11 @@ private:
     juce::Point<float> fraction; // the component's origin past the image's whole device pixel
     bool allInvalid = true;
     juce::RectangleList<int> invalidArea; // in the component's own coordinates
+    juce::Colour veil;
+    juce::Image veiled; // the image under the veil, made again when either changes
+    bool veiledValid = false;
+
+    void makeVeiled();
 
     JUCE_DECLARE_NON_COPYABLE (DevicePixelCache)
 };

@@ -254,6 +254,7 @@ void Hero::update (float dt)
     }
     simulation.step (dt, input);
 
+    sampleStrip.setVeil (veilColour());
     sampleStrip.update (&snapshot);
 
     if (grainsPanel.isVisible())

@@ -115,6 +115,12 @@ public:
     float getOutLevel() const noexcept { return outLevel; }
     float getTailSeconds() const noexcept { return tailSeconds; }
     bool isFrozen() const noexcept { return frozen; }
+    const std::array<PeakHold, 2>& getPeakHolds() const noexcept { return peakHold; } // IN, OUT; raised by the paint
+    float getBypassVeil() const noexcept { return bypassVeil; }
+    juce::Point<float> getWaveOrigin() const noexcept { return waveOrigin; }
+    float getWaveTime() const noexcept { return waveTime; }
+    /** What the key line names after "KEY": "LISTENING", the chord played or the key. */
+    juce::String keyLineName() const;
     const VaelSimulation& getSimulation() const noexcept { return simulation; }
     const juce::Image& getStarImage() const noexcept { return starImage; }
 
@@ -374,6 +380,8 @@ private:
     template <typename Paint>
     void blendCachedOverlay (HeroCompositor&, CachedOverlay&, juce::Rectangle<float> designArea,
                              const std::array<int, 4>& key, Paint&& paint) const;
+    // The bypass veil's colour this frame, transparent while there is none.
+    juce::Colour veilColour() const;
     void paintVeil (juce::Graphics&, HeroCompositor* direct) const;
     // With a compositor, the parts it composes itself (the moons in front, the settled freeze rim, the
     // veil) go straight into its frame.

@@ -22,6 +22,7 @@ using namespace heroPaint;
 constexpr float kPi = juce::MathConstants<float>::pi;
 const juce::Rectangle<float> kVaelBox { 430.0f, 58.0f, 408.0f, 408.0f };
 const juce::Rectangle<float> kFloorBox { 536.0f, 365.0f, 196.0f, 85.0f };
+constexpr float kSkyCentreY = 232.0f, kSkyCorner = 5.0f; // the sky's gradient centre, and its corners
 const juce::Rectangle<float> kStatusBox { 94.0f, 146.0f, 238.0f, 208.0f }; // the status texts, with room for glyph edges
 
 
@@ -56,7 +57,47 @@ juce::AffineTransform vaelBoxTransform (float w)
 }
 
 double millisecondsNow() { return juce::Time::getMillisecondCounterHiRes(); }
+
+// A fixed noise per row, mixed well enough that a dither made of it shows no pattern.
+uint32_t rowNoise (int y) noexcept
+{
+    auto h = (uint32_t) y * 0x9e3779b1u;
+    h ^= h >> 15;
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    h *= 0x297a2d39u;
+    return h ^ (h >> 15);
+}
 } // namespace
+
+void heroPaint::ditherRadialGradient (juce::Image& image, float scale, juce::Rectangle<float> area, float corner,
+                                     juce::Point<float> centre, float radius, juce::Colour from, juce::Colour to)
+{
+    // The dither moves each row's steps by its own amount, so the two colours of a step interleave row
+    // by row while every row keeps its few long runs of one colour: the compositor reads such a base as
+    // runs, at no cost per frame. The corners, drawn by the framework with their edges, stay as they are.
+    const float start[3] { from.getFloatBlue(), from.getFloatGreen(), from.getFloatRed() };
+    const float span[3] { to.getFloatBlue() - start[0], to.getFloatGreen() - start[1], to.getFloatRed() - start[2] };
+    const auto inner = (area.reduced (corner + 1.0f) * scale).toNearestInt();
+    const auto band = (area.reduced (1.5f) * scale).toNearestInt();
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+    for (int y = juce::jmax (0, band.getY()); y < juce::jmin (pixels.height, band.getBottom()); ++y)
+    {
+        const bool nearCorner = y < inner.getY() || y >= inner.getBottom();
+        const int x0 = juce::jmax (0, nearCorner ? inner.getX() : band.getX());
+        const int x1 = juce::jmin (pixels.width, nearCorner ? inner.getRight() : band.getRight());
+        const float dy = ((float) y + 0.5f) / scale - centre.y;
+        const float q = (float) (rowNoise (y) >> 24) / 255.0f - 0.5f;
+        auto* p = pixels.getPixelPointer (x0, y);
+        for (int x = x0; x < x1; ++x, p += pixels.pixelStride)
+        {
+            const float dx = ((float) x + 0.5f) / scale - centre.x;
+            const float t = juce::jmin (1.0f, std::sqrt (dx * dx + dy * dy) / radius);
+            for (int c = 0; c < 3; ++c)
+                p[c] = (uint8_t) juce::jlimit (0.0f, 255.0f, std::floor ((start[c] + span[c] * t) * 255.0f + q + 0.5f));
+        }
+    }
+}
 
 int Hero::renderScaleOf (juce::Graphics& g)
 {
@@ -83,12 +124,15 @@ void Hero::ensureBackground (float h)
     drawPanel (g, bounds, 6.0f);
     drawCapsLabel (g, "VAEL", { 14.0f, 9.0f, 200.0f, 20.0f }, juce::Justification::centredLeft);
     const auto content = contentArea (bounds.getWidth(), bounds.getHeight());
-    g.setGradientFill (juce::ColourGradient (Colours::heroSkyCentre, kCentreX, 232.0f, Colours::heroSkyEdge,
-                                             kCentreX + content.getWidth() * 0.5f, kCentreY, true));
-    g.fillRoundedRectangle (content, 5.0f);
+    const juce::Point<float> skyCentre (kCentreX, kSkyCentreY), skyEdge (kCentreX + content.getWidth() * 0.5f, kCentreY);
+    g.setGradientFill (juce::ColourGradient (Colours::heroSkyCentre, skyCentre, Colours::heroSkyEdge, skyEdge, true));
+    g.fillRoundedRectangle (content, kSkyCorner);
     g.setColour (Colours::heroSkyOutline);
     g.drawRoundedRectangle (content.getX() + 0.5f, content.getY() + 0.5f, juce::jmax (0.0f, content.getWidth() - 1.0f),
-                            juce::jmax (0.0f, content.getHeight() - 1.0f), 5.0f, 1.0f);
+                            juce::jmax (0.0f, content.getHeight() - 1.0f), kSkyCorner, 1.0f);
+    // The gradient spans only a few 8-bit steps over hundreds of pixels, which would show as rings.
+    ditherRadialGradient (backgroundImage, h, content, kSkyCorner, skyCentre, skyCentre.getDistanceFrom (skyEdge),
+                          Colours::heroSkyCentre, Colours::heroSkyEdge);
 }
 
 void Hero::ensureBackdrop (float w)
@@ -263,6 +307,15 @@ Hero::StatusTexts Hero::statusTexts() const
     return texts;
 }
 
+juce::String Hero::keyLineName() const
+{
+    if (switchOn (keyAutoParameter) && ! snapshot.keyKnown)
+        return "LISTENING";
+    if (snapshot.chords && snapshot.chordMask != 0)
+        return chordName (snapshot.chordMask, processor.lowestHeldPitchClass.load()).toUpperCase();
+    return keyName (keyState.root, keyState.scale);
+}
+
 void Hero::paintKeyLine (juce::Graphics& g, juce::Rectangle<int> bounds) const
 {
     const bool listening = switchOn (keyAutoParameter) && ! snapshot.keyKnown;
@@ -272,18 +325,10 @@ void Hero::paintKeyLine (juce::Graphics& g, juce::Rectangle<int> bounds) const
     const juce::Rectangle<float> area ((float) bounds.getRight() - 416.0f, 9.0f, 400.0f, 20.0f);
     if (! texts.keyLineValid || key != texts.keyLineKey)
     {
-        juce::String name;
-        if (listening)
-            name = "LISTENING";
-        else if (chord)
-            name = chordName (snapshot.chordMask, key[2]).toUpperCase();
-        else
-            name = keyName (keyState.root, keyState.scale);
-
         juce::AttributedString line;
         line.setJustification (juce::Justification::centredRight);
         line.append ("KEY   ", texts.keyLine, Colours::textFaint);
-        line.append (name, texts.keyLine, Colours::accent.interpolatedWith (Colours::white, 0.45f));
+        line.append (keyLineName(), texts.keyLine, Colours::accent.interpolatedWith (Colours::white, 0.45f));
         texts.keyLineLayout.createLayout (line, area.getWidth(), area.getHeight());
         texts.keyLineKey = key;
         texts.keyLineValid = true;
@@ -591,13 +636,18 @@ void Hero::paintBottomRow (juce::Graphics& g) const
     }
 }
 
+juce::Colour Hero::veilColour() const
+{
+    return bypassVeil > 0.01f ? withAlphaOf (Colours::veil, 0.6f * bypassVeil) : juce::Colours::transparentBlack;
+}
+
 void Hero::paintVeil (juce::Graphics& g, HeroCompositor* direct) const
 {
     if (bypassVeil <= 0.01f)
         return;
     // Within the scene's clip the rounded content area covers every pixel: the compositor lays the
     // colour over its frame directly.
-    const auto colour = withAlphaOf (Colours::veil, 0.6f * bypassVeil);
+    const auto colour = veilColour();
     if (direct != nullptr)
     {
         direct->veil (direct->getClip(), colour);

@@ -18,6 +18,13 @@ inline juce::uint8 alphaOf (float v)
 }
 
 inline juce::Colour withAlphaOf (juce::Colour c, float v) { return c.withAlpha (alphaOf (v)); }
+
+/** Sets the pixels of an opaque area, drawn at a scale into the image, again from the exact radial
+    gradient between two colours (from the centre out to the radius) with a fixed dither per row, so that
+    a gradient of few 8-bit steps over a large area shows no rings, while each row keeps long runs of one
+    colour. Only the area's inside (one pixel and a half in, and clear of its rounded corners) is touched. */
+void ditherRadialGradient (juce::Image& image, float scale, juce::Rectangle<float> area, float corner,
+                           juce::Point<float> centre, float radius, juce::Colour from, juce::Colour to);
 } // namespace VaelUI::heroPaint
 
 namespace VaelUI::heroPaint

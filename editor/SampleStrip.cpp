@@ -89,13 +89,16 @@ SampleStrip::SampleStrip (VaelProcessor& p)
     for (auto* child : std::initializer_list<juce::Component*> { wave.get(), recPill.get(), glidePill.get(),
                                                                 grainsPill.get(), clearPill.get() })
         addAndMakeVisible (child);
-    setCachedComponentImage (new DevicePixelCache (*this));
+    pixelCache = new DevicePixelCache (*this);
+    setCachedComponentImage (pixelCache);
 
     playheadPosition.fill (-1.0f);
     update (nullptr);
 }
 
 SampleStrip::~SampleStrip() = default;
+
+void SampleStrip::setVeil (juce::Colour colour) { pixelCache->setVeil (colour); }
 
 void SampleStrip::update (const UiSnapshot* snapshot)
 {

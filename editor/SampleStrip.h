@@ -11,6 +11,8 @@
 
 namespace VaelUI
 {
+class DevicePixelCache;
+
 class SampleStrip : public juce::Component
 {
 public:
@@ -27,6 +29,10 @@ public:
     /** One frame: the overview when it is new, the recording, the marker, and (with a snapshot) the
         playheads of the sample voices. */
     void update (const UiSnapshot* snapshot);
+
+    /** The veil the vael view lays over itself while bypassed: the strip dims under it with the view
+        (transparent for none). Shown from the view's next paint. */
+    void setVeil (juce::Colour colour);
 
     /** REC and STOP: starts a recording, or ends the one running or waiting, keeping what came in. */
     void recClicked();
@@ -58,6 +64,7 @@ private:
     BoundParameter position, glide;
     std::unique_ptr<Wave> wave;
     std::unique_ptr<Pill> recPill, glidePill, grainsPill, clearPill;
+    DevicePixelCache* pixelCache = nullptr; // owned by the component as its cached image
 
     bool recording = false;
     float recordedSeconds = 0.0f;

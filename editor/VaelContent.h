@@ -123,6 +123,11 @@ public:
     const ModeRowRects& getModeRowRects() const noexcept { return modeRowRects; }
     const StatusCache& getStatus() const noexcept { return statusCache; }
     int getDividerX() const noexcept { return dividerX; }
+    /** The key line's font for the name it shows: the display face at 17 where the whole name fits, else
+        the largest size at which it does (short of the picks dot while that shows). */
+    juce::Font getKeyLineFont() const;
+    /** The advice line's area: under the key line, ending before the ALL ON pill while that shows. */
+    juce::Rectangle<float> getAdviceArea() const;
     const tovu::family::Palette& getPalette() const noexcept { return palette; }
     tovu::family::Header& getHeader() noexcept { return header; }
     tovu::family::Footer& getFooter() noexcept { return footer; }
@@ -168,7 +173,7 @@ private:
     void layoutFullView();
     void layoutOverlays();
     void paintModeRow (juce::Graphics& g);
-    void paintAllOnPill (juce::Graphics& g);
+    void paintAllOnPill (juce::Graphics& g, const juce::Font& keyLineFont);
     void toggleParameter (const char* parameterId, bool isOn);
     void writePresetNamed (const juce::String& name);
     juce::RangedAudioParameter& parameter (const char* id) const;

@@ -10,6 +10,7 @@
 #include "processor/VaelProcessor.h"
 
 #include <array>
+#include <cmath>
 
 namespace
 {
@@ -20,6 +21,9 @@ constexpr int kKeyLineHitX = 4, kKeyLineHitY = 8;
 constexpr float kModeRowCorner = 6.0f;
 constexpr float kDividerInset = 22.0f;
 constexpr float kKeyLineFontHeight = 17.0f, kKeyLineKerning = 0.12f;
+constexpr float kKeyLineFitStep = 0.25f; // the key line's size shrinks in steps this fine until the name fits
+constexpr float kPicksDotAfterName = 9.0f, kPicksDotRoom = 12.0f; // the dot's centre past the name; room it takes
+constexpr float kAdviceGap = 4.0f, kAdviceHeight = 14.0f, kAdviceGapBeforePill = 6.0f;
 constexpr float kSmallTextHeight = 9.5f;
 constexpr float kLampSize = 5.0f;
 
@@ -215,28 +219,51 @@ void VaelContent::paintModeRow (juce::Graphics& g)
                                         (float) r.modeRowArea.getRight() - lamp.getRight() - 20.0f, play.getHeight()),
                 juce::Justification::centredLeft, true);
 
-    const auto keyLine = r.keyLineArea.toFloat();
+    const auto keyLineFont = getKeyLineFont();
     g.setColour (C::text);
-    g.setFont (tovu::displayFont (kKeyLineFontHeight).withExtraKerningFactor (kKeyLineKerning));
-    g.drawText (s.keyLineText, keyLine, juce::Justification::centredLeft, false);
+    g.setFont (keyLineFont);
+    g.drawText (s.keyLineText, r.keyLineArea.toFloat(), juce::Justification::centredLeft, false);
 
     g.setColour (C::textFaint);
     g.setFont (smallFont);
-    g.drawText (s.detailText, juce::Rectangle<float> (keyLine.getX(), keyLine.getBottom() + 4.0f, keyLine.getWidth(), 14.0f),
-                juce::Justification::centredLeft, true);
+    g.drawText (s.detailText, getAdviceArea(), juce::Justification::centredLeft, true);
 
-    paintAllOnPill (g);
+    paintAllOnPill (g, keyLineFont);
 }
 
-void VaelContent::paintAllOnPill (juce::Graphics& g)
+juce::Font VaelContent::getKeyLineFont() const
+{
+    // The name must show whole: a long one ("E♭ MINOR PENTATONIC") is set smaller rather than cut off.
+    const auto& text = statusCache.keyLineText;
+    const float room = (float) modeRowRects.keyLineArea.getWidth() - (statusCache.picksSet ? kPicksDotRoom : 0.0f);
+    auto font = tovu::displayFont (kKeyLineFontHeight).withExtraKerningFactor (kKeyLineKerning);
+    const float width = font.getStringWidthFloat (text);
+    if (width <= room || room <= 0.0f)
+        return font;
+    // Widths grow with the size nearly in proportion; hinting can take a little more, so step down from there.
+    auto height = std::floor (kKeyLineFontHeight * room / width / kKeyLineFitStep) * kKeyLineFitStep;
+    font.setHeight (height);
+    while (height > kKeyLineFitStep && font.getStringWidthFloat (text) > room)
+        font.setHeight (height -= kKeyLineFitStep);
+    return font;
+}
+
+juce::Rectangle<float> VaelContent::getAdviceArea() const
+{
+    const auto line = modeRowRects.keyLineArea.toFloat();
+    auto right = line.getRight();
+    if (statusCache.picksSet)
+        right = juce::jmin (right, (float) modeRowRects.allOnPill.getX() - kAdviceGapBeforePill);
+    return { line.getX(), line.getBottom() + kAdviceGap, juce::jmax (0.0f, right - line.getX()), kAdviceHeight };
+}
+
+void VaelContent::paintAllOnPill (juce::Graphics& g, const juce::Font& keyLineFont)
 {
     if (! statusCache.picksSet)
         return;
     const auto& line = modeRowRects.keyLineArea;
-    const float textWidth = tovu::displayFont (kKeyLineFontHeight)
-                                .withExtraKerningFactor (kKeyLineKerning)
-                                .getStringWidthFloat (statusCache.keyLineText);
-    const float cx = juce::jmin ((float) line.getRight() - 3.0f, (float) line.getX() + textWidth + 9.0f);
+    const float textWidth = keyLineFont.getStringWidthFloat (statusCache.keyLineText);
+    const float cx = juce::jmin ((float) line.getRight() - 3.0f, (float) line.getX() + textWidth + kPicksDotAfterName);
     const float cy = (float) (line.getY() + line.getHeight() / 2 - 1);
     g.setColour (VaelUI::Colours::accent.withAlpha ((juce::uint8) 0x40));
     g.fillEllipse (juce::Rectangle<float> (11.0f, 11.0f).withCentre ({ cx, cy }));

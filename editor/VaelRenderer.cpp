@@ -427,13 +427,12 @@ void VaelSimulation::renderMoonSystem (int moon, float brightness)
         renderMote (mote, moon, geometry, system.amount, system.level, brightness);
 }
 
-void VaelSimulation::renderMote (const Mote& mote, int moon, const MoonGeometry& geometry, float amount, float level,
-                                 float brightness)
+VaelSimulation::MotePlace VaelSimulation::motePlace (const Mote& mote, int moon, const MoonGeometry& geometry) const noexcept
 {
     const auto& style = moteStyles[(size_t) moon];
     const auto r = geometry.radius;
     const auto phaseSine = geometry.depth;
-    float x = 0.0f, y = 0.0f, A = 0.0f, depth = 0.0f;
+    MotePlace place;
 
     if (mote.appearProgress < 1.0f)
     {
@@ -444,10 +443,10 @@ void VaelSimulation::renderMote (const Mote& mote, int moon, const MoonGeometry&
         const auto rimY = geometry.y - geometry.y / Q * 0.6f * r;
         const auto controlX = rimX * 0.5f, controlY = rimY * 0.5f - (0.12f * Q + 49.0f);
         const auto side = mote.wobble * std::sin (n * kPi) / Q;
-        x = 2.0f * n * (1.0f - n) * controlX + n * n * rimX - side * geometry.y;
-        y = 2.0f * n * (1.0f - n) * controlY + n * n * rimY + side * geometry.x;
-        A = 0.25f + 0.75f * smoothstep (std::min (n / 0.3f, 1.0f));
-        depth = n * phaseSine;
+        place.x = 2.0f * n * (1.0f - n) * controlX + n * n * rimX - side * geometry.y;
+        place.y = 2.0f * n * (1.0f - n) * controlY + n * n * rimY + side * geometry.x;
+        place.fade = 0.25f + 0.75f * smoothstep (std::min (n / 0.3f, 1.0f));
+        place.depth = n * phaseSine;
     }
     else
     {
@@ -457,17 +456,25 @@ void VaelSimulation::renderMote (const Mote& mote, int moon, const MoonGeometry&
         const auto radius = (mote.startRadius + smoothstep (g) * (mote.circlingRadius - mote.startRadius))
                             * (1.0f - shrink * k) * r;
         const auto lx = std::cos (mote.angle) * radius, ly = style.squash * std::sin (mote.angle) * radius;
-        x = geometry.x + style.tiltCos * lx - style.tiltSin * ly;
-        y = geometry.y + style.tiltSin * lx + style.tiltCos * ly;
-        A = ((std::sin (mote.angle) * 0.5f + 0.5f) * 0.7f + 0.3f) * std::min ((1.0f - k) * 2.5f, 1.0f);
+        place.x = geometry.x + style.tiltCos * lx - style.tiltSin * ly;
+        place.y = geometry.y + style.tiltSin * lx + style.tiltCos * ly;
+        place.fade = ((std::sin (mote.angle) * 0.5f + 0.5f) * 0.7f + 0.3f) * std::min ((1.0f - k) * 2.5f, 1.0f);
         if (moon != echoMoon && mote.bright && mote.age > 2.5f)
         {
             const auto q = (mote.age - 2.5f) / (mote.life - 2.5f);
-            y -= 2.2f * r * q * q;
-            A *= 1.0f - q;
+            place.y -= 2.2f * r * q * q;
+            place.fade *= 1.0f - q;
         }
-        depth = 0.25f * std::sin (mote.angle) + phaseSine;
+        place.depth = 0.25f * std::sin (mote.angle) + phaseSine;
     }
+    return place;
+}
+
+void VaelSimulation::renderMote (const Mote& mote, int moon, const MoonGeometry& geometry, float amount, float level,
+                                 float brightness)
+{
+    const auto& style = moteStyles[(size_t) moon];
+    const auto [x, y, A, depth] = motePlace (mote, moon, geometry);
 
     const auto w = 0.4f * std::sin (mote.twinkleRate * (float) time + mote.twinklePhase) + 0.6f;
     const auto intensity = w * A * brightness * amount * style.moteStrength * (level * 0.55f + 0.45f);

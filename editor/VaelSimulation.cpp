@@ -464,13 +464,14 @@ void VaelSimulation::advanceMotes (std::vector<Mote>& motes, int moon, float dt)
     for (size_t i = 0; i < motes.size(); ++i)
     {
         auto& mote = motes[i];
-        if (mote.appearProgress < 1.0f)
-        {
+        // The phases run in turn: the step that ends the flight out also places the mote and starts it
+        // circling, so no frame draws it circling from where it has not been placed.
+        const bool arriving = mote.appearProgress < 1.0f;
+        if (arriving)
             mote.appearProgress = std::min (mote.appearProgress + mote.appearRate * dt, 1.0f);
-        }
-        else
+        if (mote.appearProgress >= 1.0f)
         {
-            if (mote.age == 0.0f)
+            if (arriving)
             {
                 // It arrives on the moon's side that faces the vael and circles on from there.
                 const auto D = std::max (std::hypot (geometry.x, geometry.y), 1.0f);

@@ -130,6 +130,13 @@ public:
     // moon: 0 ECHO, 1 SHIMMER, 2 DEEP, 3 GHOST; the offset is subtracted from the moon's phase.
     MoonGeometry moonGeometry (int moon, float phaseOffset = 0.0f) const noexcept;
 
+    // Where a mote of a moon is drawn, relative to the vael centre, with its fade and depth.
+    struct MotePlace
+    {
+        float x = 0.0f, y = 0.0f, fade = 0.0f, depth = 0.0f;
+    };
+    MotePlace motePlace (const Mote& mote, int moon, const MoonGeometry& geometry) const noexcept;
+
     float uniform01() noexcept { return (float) (generator() >> 8) * (1.0f / 16777216.0f); }
     float uniform (float a, float b) noexcept { return a + (b - a) * uniform01(); }
 

@@ -296,6 +296,38 @@ TEST (VaelSimulation, MoonGeometryFollowsEachPath)
     }
 }
 
+TEST (VaelSimulation, AMoteStartsCirclingWhereItsFlightOutEnds)
+{
+    // Every mote that has just ended its flight from the vael is drawn on its first circling frame where
+    // that flight ended (the moon's rim facing the vael), give or take one tick of circling, never a moon
+    // radius off at an angle it has not been given yet.
+    VaelSimulation s;
+    constexpr float dt = 0.033f;
+    int checked = 0;
+    for (int tick = 0; tick < 600; ++tick)
+    {
+        s.step (dt, loudFrame ((float) s.time + dt));
+        for (int moon = 0; moon < 4; ++moon)
+        {
+            const auto geometry = s.moonGeometry (moon);
+            const auto& motes = moon == VaelSimulation::echoMoon ? s.echoMotes : s.moonSystems[(size_t) moon - 1].motes;
+            const auto Q = std::max (std::hypot (geometry.x, geometry.y), 1.0f);
+            const float rimX = geometry.x - geometry.x / Q * 0.6f * geometry.radius;
+            const float rimY = geometry.y - geometry.y / Q * 0.6f * geometry.radius;
+            for (const auto& mote : motes)
+            {
+                if (mote.appearProgress < 1.0f || mote.age > dt * 1.001f)
+                    continue;
+                const auto place = s.motePlace (mote, moon, geometry);
+                ASSERT_LT (std::hypot (place.x - rimX, place.y - rimY), 0.15f * geometry.radius)
+                    << "moon " << moon << " tick " << tick << " age " << mote.age;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT (checked, 100);
+}
+
 TEST (VaelSimulation, StepAndRenderAllocateNothingOnceWarm)
 {
     VaelSimulation s;
