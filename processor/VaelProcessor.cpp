@@ -2,9 +2,9 @@
 #include "VaelProcessor.h"
 
 #include "Edition.h"
-#include "editor/VaelEditor.h"
 #include "Parameters.h"
 #include "StateProperties.h"
+#include "editor/frame/VaelEditor.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 // Paint cost of the parameter controls: a big knob (each mouse move of a drag repaints it), the FREEZE switch
 // and the whole GRAINS card, at render scales 1 and 2.
-#include "editor/BigKnob.h"
-#include "editor/BigSwitch.h"
-#include "editor/GrainsPanel.h"
+#include "editor/controls/BigKnob.h"
+#include "editor/controls/BigSwitch.h"
+#include "editor/panels/GrainsPanel.h"
 #include "processor/VaelProcessor.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,5 @@
 // Paint cost of the drawing helpers that glow (they blur an image of the shape on every call).
-#include "editor/Drawing.h"
+#include "editor/controls/Drawing.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // The whole editor on the software renderer: opening it (construction and first paint), the first time in a
 // process and again, and one content frame (the tick's update and the repaint of what it dirties) while
 // input plays, at zoom 0.9 and 1.6.
-#include "editor/VaelEditor.h"
+#include "editor/frame/VaelEditor.h"
 #include "processor/VaelProcessor.h"
 #include "tests/support/SettingsHome.h"
 

@@ -1,8 +1,8 @@
 // One frame of the vael view, update and paint with its children, through the editor's scale, in each
 // scene and at three zooms; reports the median and 95th percentile and where the time went. Each runs
 // again with the 128-bit loops only, straight after, so that the two widths meet the machine alike.
-#include "editor/WideVectors.h"
-#include "tests/editor/HeroTest.h"
+#include "editor/vael/WideVectors.h"
+#include "tests/editor/vael/HeroTest.h"
 
 #include <benchmark/benchmark.h>
 

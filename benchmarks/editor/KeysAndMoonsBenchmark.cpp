@@ -1,7 +1,7 @@
 // Paint cost of the moons panel (moon on, and off with its setting in a transparency layer) and of the key
 // picker, whole and for the one cell a mouse move repaints, at render scales 1 and 2.
-#include "editor/KeyPicker.h"
-#include "editor/MoonsPanel.h"
+#include "editor/panels/KeyPicker.h"
+#include "editor/panels/MoonsPanel.h"
 #include "processor/VaelProcessor.h"
 
 #include <benchmark/benchmark.h>

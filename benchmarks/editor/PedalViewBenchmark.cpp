@@ -1,6 +1,6 @@
 // Paint cost of the pedal view on the software renderer: the whole view at the smallest and largest common
 // zooms, and the band one knob's change repaints.
-#include "editor/PedalView.h"
+#include "editor/pedal/PedalView.h"
 #include "processor/VaelProcessor.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,5 @@
 // The vael view in the Pedal edition: no note cells to hover, click or label for help.
-#include "tests/editor/HeroTest.h"
+#include "tests/editor/vael/HeroTest.h"
 
 #include <gtest/gtest.h>
 

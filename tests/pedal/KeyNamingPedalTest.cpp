@@ -1,5 +1,5 @@
 // The Pedal edition has no note picks: the key view never shows any and the pick writer touches nothing.
-#include "editor/KeyNaming.h"
+#include "editor/controls/KeyNaming.h"
 
 #include "GestureCounter.h"
 #include "ProcessorFixture.h"

@@ -1,5 +1,5 @@
 // The key picker in the Pedal edition, which has no picks to reset.
-#include "editor/KeyPicker.h"
+#include "editor/panels/KeyPicker.h"
 
 #include "ComponentEvents.h"
 #include "GestureCounter.h"

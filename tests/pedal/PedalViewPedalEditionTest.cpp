@@ -1,5 +1,5 @@
 // The pedal view in the Pedal edition, where it is the whole face: every control finds its parameter.
-#include "editor/PedalView.h"
+#include "editor/pedal/PedalView.h"
 #include "processor/VaelProcessor.h"
 
 #include "ComponentEvents.h"

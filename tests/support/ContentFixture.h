@@ -7,7 +7,7 @@
 #include "PresetFolder.h"
 #include "SettingsHome.h"
 
-#include "editor/VaelEditor.h"
+#include "editor/frame/VaelEditor.h"
 #include "family/Platform.h"
 
 #include <gtest/gtest.h>

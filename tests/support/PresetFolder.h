@@ -4,7 +4,7 @@
 #include "ProcessorFixture.h"
 #include "SoundFileFolder.h"
 
-#include "editor/UserPresets.h"
+#include "editor/frame/UserPresets.h"
 #include "family/Platform.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Scripted frame inputs for the vael view's simulation: silence, a loud sung note with all moons, a frozen pad.
 #pragma once
 
-#include "editor/VaelSimulation.h"
+#include "editor/vael/VaelSimulation.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // the test fails.
 #pragma once
 
-#include "editor/WideVectors.h"
+#include "editor/vael/WideVectors.h"
 
 namespace testing_support
 {
