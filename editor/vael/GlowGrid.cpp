@@ -4,12 +4,9 @@
 #include "WideVectors.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <emmintrin.h>
 #include <type_traits>
-#if VAEL_WIDE_VECTORS
- #include <immintrin.h>
-#endif
 
 namespace VaelUI
 {
@@ -41,22 +38,6 @@ inline int ceilToInt (float x) noexcept
 {
     const auto i = (int) x;
     return i + ((float) i < x ? 1 : 0);
-}
-
-// The cells whose centres a disc's square (centre cx, cy, radius h, in cells) holds, unclipped: first row,
-// first column (ceilToInt of cy - h - 0.5 and cx - h - 0.5), last row, last column (floorToInt of
-// cy + h - 0.5 and cx + h - 0.5), all four at once. The values must lie within int range.
-inline std::array<int, 4> squareCells (float cx, float cy, float h) noexcept
-{
-    const auto v = _mm_sub_ps (_mm_add_ps (_mm_setr_ps (cy, cx, cy, cx), _mm_setr_ps (-h, -h, h, h)), _mm_set1_ps (0.5f));
-    const auto whole = _mm_cvttps_epi32 (v);
-    const auto back = _mm_cvtepi32_ps (whole);
-    // Up by one where truncation fell below (the first two), down by one where it rose above (the last two).
-    const auto up = _mm_and_si128 (_mm_castps_si128 (_mm_cmplt_ps (back, v)), _mm_setr_epi32 (-1, -1, 0, 0));
-    const auto down = _mm_and_si128 (_mm_castps_si128 (_mm_cmpgt_ps (back, v)), _mm_setr_epi32 (0, 0, -1, -1));
-    std::array<int, 4> cells;
-    _mm_storeu_si128 (reinterpret_cast<__m128i*> (cells.data()), _mm_add_epi32 (_mm_sub_epi32 (whole, up), down));
-    return cells;
 }
 
 // Narrows first .. last to the cells of a row that a disc covers: cx its centre's column, dy the row's
@@ -470,7 +451,6 @@ forcedinline void GlowGrid::addCoarseRows (float cx, float cy, const SplatDisc& 
 
 void GlowGrid::blendCoarseRows (size_t baseRow, size_t partnerRow, int from, int to) noexcept
 {
-    const auto near = _mm_set1_ps (0.75f), far = _mm_set1_ps (0.25f);
     for (int channel = 0; channel < 3; ++channel)
     {
         const auto* nearRow = coarse[(size_t) channel].data() + baseRow;
@@ -481,45 +461,19 @@ void GlowGrid::blendCoarseRows (size_t baseRow, size_t partnerRow, int from, int
         if (wideLoops)
             i = blendCoarseRowsWide (nearRow, farRow, blended, from, to);
 #endif
-        for (; i <= to; i += 4)
-            _mm_storeu_ps (blended + i, _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (nearRow + i), near),
-                                                    _mm_mul_ps (_mm_loadu_ps (farRow + i), far)));
+        blendCoarseRowsNarrow (nearRow, farRow, blended, i, to);
     }
 }
 
 void GlowGrid::stretchCells (float* const* out, const float* weights, int x0, int first, int last, int limit) noexcept
 {
-    // Cell 2 i takes 3/4 of coarse column i and 1/4 of i - 1, cell 2 i + 1 of i + 1. Eight cells at a time
-    // from an even cell while the group ends by limit; the cells of a group outside the light get 0.
-    const auto near = _mm_set1_ps (0.75f), far = _mm_set1_ps (0.25f), one = _mm_set1_ps (1.0f);
+    // Cell 2 i takes 3/4 of coarse column i and 1/4 of i - 1, cell 2 i + 1 of i + 1.
     int x = first & ~1;
 #if VAEL_WIDE_VECTORS
     if (wideLoops)
         x = stretchCellsWide (coarseRow.data() + kCoarsePad, coarseStride, out, weights, x0, x, last, limit);
 #endif
-    for (; x + 8 <= limit && x <= last; x += 8)
-    {
-        const auto i = x / 2 + kCoarsePad;
-        const auto local = (size_t) (x - x0);
-        const auto m0 = weights != nullptr ? _mm_loadu_ps (weights + local) : one;
-        const auto m1 = weights != nullptr ? _mm_loadu_ps (weights + local + 4) : one;
-        for (int channel = 0; channel < 3; ++channel)
-        {
-            const auto* v = coarseRow.data() + channel * coarseStride + i;
-            const auto centre = _mm_mul_ps (_mm_loadu_ps (v), near);
-            const auto even = _mm_add_ps (centre, _mm_mul_ps (_mm_loadu_ps (v - 1), far));
-            const auto odd = _mm_add_ps (centre, _mm_mul_ps (_mm_loadu_ps (v + 1), far));
-            auto lo = _mm_unpacklo_ps (even, odd), hi = _mm_unpackhi_ps (even, odd);
-            if (weights != nullptr)
-            {
-                lo = _mm_mul_ps (lo, m0);
-                hi = _mm_mul_ps (hi, m1);
-            }
-            auto* cells = out[channel] + local;
-            _mm_storeu_ps (cells, _mm_add_ps (_mm_loadu_ps (cells), lo));
-            _mm_storeu_ps (cells + 4, _mm_add_ps (_mm_loadu_ps (cells + 4), hi));
-        }
-    }
+    x = stretchCellsNarrow (coarseRow.data() + kCoarsePad, coarseStride, out, weights, x0, x, last, limit);
     for (; x <= last; ++x)
     {
         const auto i = x / 2 + kCoarsePad, partnerColumn = (x & 1) != 0 ? i + 1 : i - 1;
@@ -663,60 +617,13 @@ void GlowGrid::clearCoarse() noexcept
 
 void GlowGrid::addTinySplat (const TileSplat& splat, int tileX, int tileY) noexcept
 {
-    // Two rows at a time, cells (column, row), (column + 1, row), (column, row + 1), (column + 1, row + 1)
-    // as the four lanes, each weighed exactly as a row's group would weigh it.
     const auto column = splat.firstColumn;
-    const auto twoColumns = splat.lastColumn > column;
-    const auto dx0 = (float) column + 0.5f - splat.cx;
-    const auto one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps(), tiny = _mm_set1_ps (1.0e-30f);
-    const auto dx = _mm_add_ps (_mm_set1_ps (dx0), _mm_setr_ps (0.0f, 1.0f, 0.0f, 1.0f));
-    const auto dx2 = _mm_mul_ps (dx, dx);
     const auto two = splat.discs == 2;
     const auto lanes0 = discLanes (splat.disc), lanes1 = two ? discLanes (splat.disc + 5) : lanes0;
-    const auto* const weights = mask.empty() ? nullptr : mask.data();
-
-    for (int row = splat.firstRow; row <= splat.lastRow; row += 2)
-    {
-        const auto twoRows = row < splat.lastRow;
-        const auto dy0 = (float) row + 0.5f - splat.cy, dy1 = (float) (row + 1) + 0.5f - splat.cy;
-        const auto d2 = _mm_max_ps (_mm_add_ps (dx2, _mm_setr_ps (dy0 * dy0, dy0 * dy0, dy1 * dy1, dy1 * dy1)), tiny);
-        const auto d = _mm_mul_ps (d2, _mm_rsqrt_ps (d2));
-        const auto keep = _mm_castsi128_ps (
-            _mm_setr_epi32 (-1, twoColumns ? -1 : 0, twoRows ? -1 : 0, twoColumns && twoRows ? -1 : 0));
-        __m128 m = one;
-        if (weights != nullptr)
-        {
-            const auto* w = weights + (size_t) (row * width + column);
-            m = _mm_setr_ps (w[0], twoColumns ? w[1] : 0.0f, twoRows ? w[width] : 0.0f,
-                             twoColumns && twoRows ? w[width + 1] : 0.0f);
-        }
-        const auto weigh = [&] (const DiscLanes& disc)
-        {
-            const auto fall = _mm_max_ps (_mm_sub_ps (one, _mm_mul_ps (d, disc.inverseH)), zero);
-            const auto w = _mm_and_ps (_mm_and_ps (_mm_mul_ps (fall, fall), _mm_cmplt_ps (d2, disc.hh)), keep);
-            return weights == nullptr ? w : _mm_mul_ps (w, m);
-        };
-        const auto w0 = weigh (lanes0);
-        const auto w1 = two ? weigh (lanes1) : zero;
-        auto* const cell = tileLight.data() + (row - tileY) * tileStride + (column - tileX);
-        const auto addTo = [&] (float* r, __m128 k0, __m128 k1)
-        {
-            auto sum = _mm_mul_ps (w0, k0);
-            if (two)
-                sum = _mm_add_ps (sum, _mm_mul_ps (w1, k1));
-            // Two cells a row; a lane the square leaves out adds 0, as a row's last group does.
-            auto* const row0 = reinterpret_cast<__m64*> (r);
-            _mm_storel_pi (row0, _mm_add_ps (_mm_loadl_pi (zero, row0), sum));
-            if (twoRows)
-            {
-                auto* const row1 = reinterpret_cast<__m64*> (r + tileStride);
-                _mm_storel_pi (row1, _mm_add_ps (_mm_loadl_pi (zero, row1), _mm_movehl_ps (sum, sum)));
-            }
-        };
-        addTo (cell, lanes0.r, lanes1.r);
-        addTo (cell + tilePlane, lanes0.g, lanes1.g);
-        addTo (cell + 2 * tilePlane, lanes0.b, lanes1.b);
-    }
+    const auto* const weights = mask.empty() ? nullptr : mask.data() + (size_t) (splat.firstRow * width + column);
+    addTinySquare (tileLight.data() + (splat.firstRow - tileY) * tileStride + (column - tileX), tileStride, tilePlane, weights, width,
+                   splat.firstRow, splat.lastRow, splat.cy, (float) column + 0.5f - splat.cx, splat.lastColumn > column, lanes0,
+                   lanes1, two);
 }
 
 void GlowGrid::addTileSplat (const TileSplat& splat, int tileX, int tileY, int columns, int rows) noexcept

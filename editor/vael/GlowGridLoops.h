@@ -7,6 +7,7 @@
 #include "WideVectors.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <emmintrin.h>
 #include <type_traits>
@@ -20,6 +21,22 @@ namespace
 {
 // Below this an accumulator is dark for good; clearing it keeps fading trails out of subnormal floats.
 constexpr float kDarkLight = 1.0e-6f;
+
+// The cells whose centres a disc's square (centre cx, cy, radius h, in cells) holds, unclipped: first row,
+// first column (ceilToInt of cy - h - 0.5 and cx - h - 0.5), last row, last column (floorToInt of
+// cy + h - 0.5 and cx + h - 0.5), all four at once. The values must lie within int range.
+inline std::array<int, 4> squareCells (float cx, float cy, float h) noexcept
+{
+    const auto v = _mm_sub_ps (_mm_add_ps (_mm_setr_ps (cy, cx, cy, cx), _mm_setr_ps (-h, -h, h, h)), _mm_set1_ps (0.5f));
+    const auto whole = _mm_cvttps_epi32 (v);
+    const auto back = _mm_cvtepi32_ps (whole);
+    // Up by one where truncation fell below (the first two), down by one where it rose above (the last two).
+    const auto up = _mm_and_si128 (_mm_castps_si128 (_mm_cmplt_ps (back, v)), _mm_setr_epi32 (-1, -1, 0, 0));
+    const auto down = _mm_and_si128 (_mm_castps_si128 (_mm_cmpgt_ps (back, v)), _mm_setr_epi32 (0, 0, -1, -1));
+    std::array<int, 4> cells;
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (cells.data()), _mm_add_epi32 (_mm_sub_epi32 (whole, up), down));
+    return cells;
+}
 
 // The dither hash: cell (column, row) gets (column x kHashColumn + row x kHashRow) mod 2^32, top byte.
 constexpr uint32_t kHashColumn = 500282233u, kHashRow = 1387841383u;
@@ -186,6 +203,60 @@ forcedinline void addSquare (float* r, float* g, float* b, int stride, const flo
         addTo (r, lanes[0].r, second.r);
         addTo (g, lanes[0].g, second.g);
         addTo (b, lanes[0].b, second.b);
+    }
+}
+
+// Adds one or two discs over a tiny splat's square, two rows at a time: cells (column, row), (column + 1, row),
+// (column, row + 1), (column + 1, row + 1) as the four lanes, each weighed exactly as a row's group would
+// weigh it. cells: the square's first cell, rows stride and channels plane apart; mask: that cell's weight,
+// rows maskStride apart, or null. Rows firstRow .. lastRow of a splat centred on row cy; dx0 as for addRow.
+inline void addTinySquare (float* cells, int stride, int plane, const float* mask, int maskStride, int firstRow, int lastRow,
+                           float cy, float dx0, bool twoColumns, const DiscLanes& lanes0, const DiscLanes& lanes1, bool two) noexcept
+{
+    const auto one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps(), tiny = _mm_set1_ps (1.0e-30f);
+    const auto dx = _mm_add_ps (_mm_set1_ps (dx0), _mm_setr_ps (0.0f, 1.0f, 0.0f, 1.0f));
+    const auto dx2 = _mm_mul_ps (dx, dx);
+    for (int row = firstRow; row <= lastRow; row += 2)
+    {
+        const auto twoRows = row < lastRow;
+        const auto dy0 = (float) row + 0.5f - cy, dy1 = (float) (row + 1) + 0.5f - cy;
+        const auto d2 = _mm_max_ps (_mm_add_ps (dx2, _mm_setr_ps (dy0 * dy0, dy0 * dy0, dy1 * dy1, dy1 * dy1)), tiny);
+        const auto d = _mm_mul_ps (d2, _mm_rsqrt_ps (d2));
+        const auto keep = _mm_castsi128_ps (
+            _mm_setr_epi32 (-1, twoColumns ? -1 : 0, twoRows ? -1 : 0, twoColumns && twoRows ? -1 : 0));
+        __m128 m = one;
+        if (mask != nullptr)
+        {
+            const auto* w = mask + (size_t) ((row - firstRow) * maskStride);
+            m = _mm_setr_ps (w[0], twoColumns ? w[1] : 0.0f, twoRows ? w[maskStride] : 0.0f,
+                             twoColumns && twoRows ? w[maskStride + 1] : 0.0f);
+        }
+        const auto weigh = [&] (const DiscLanes& disc)
+        {
+            const auto fall = _mm_max_ps (_mm_sub_ps (one, _mm_mul_ps (d, disc.inverseH)), zero);
+            const auto w = _mm_and_ps (_mm_and_ps (_mm_mul_ps (fall, fall), _mm_cmplt_ps (d2, disc.hh)), keep);
+            return mask == nullptr ? w : _mm_mul_ps (w, m);
+        };
+        const auto w0 = weigh (lanes0);
+        const auto w1 = two ? weigh (lanes1) : zero;
+        auto* const cell = cells + (row - firstRow) * stride;
+        const auto addTo = [&] (float* r, __m128 k0, __m128 k1)
+        {
+            auto sum = _mm_mul_ps (w0, k0);
+            if (two)
+                sum = _mm_add_ps (sum, _mm_mul_ps (w1, k1));
+            // Two cells a row; a lane the square leaves out adds 0, as a row's last group does.
+            auto* const row0 = reinterpret_cast<__m64*> (r);
+            _mm_storel_pi (row0, _mm_add_ps (_mm_loadl_pi (zero, row0), sum));
+            if (twoRows)
+            {
+                auto* const row1 = reinterpret_cast<__m64*> (r + stride);
+                _mm_storel_pi (row1, _mm_add_ps (_mm_loadl_pi (zero, row1), _mm_movehl_ps (sum, sum)));
+            }
+        };
+        addTo (cell, lanes0.r, lanes1.r);
+        addTo (cell + plane, lanes0.g, lanes1.g);
+        addTo (cell + 2 * plane, lanes0.b, lanes1.b);
     }
 }
 
@@ -691,8 +762,50 @@ VAEL_WIDE forcedinline bool resolveRunWide (float* __restrict r, float* __restri
 
 #endif
 
+// GlowGrid::blendCoarseRows four coarse columns at a time from column i on, the last group through to.
+inline void blendCoarseRowsNarrow (const float* nearRow, const float* farRow, float* blended, int i, int to) noexcept
+{
+    const auto near = _mm_set1_ps (0.75f), far = _mm_set1_ps (0.25f);
+    for (; i <= to; i += 4)
+        _mm_storeu_ps (blended + i, _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (nearRow + i), near),
+                                                _mm_mul_ps (_mm_loadu_ps (farRow + i), far)));
+}
+
+// GlowGrid::stretchCells eight cells at a time from an even cell x while the group ends by limit (the cells
+// of a group outside the light get 0); returns the cell its loop goes on from. coarse: the blended rows, at
+// the coarse column of cell 0.
+inline int stretchCellsNarrow (const float* coarse, int coarseStride, float* const* out, const float* weights, int x0, int x,
+                               int last, int limit) noexcept
+{
+    const auto near = _mm_set1_ps (0.75f), far = _mm_set1_ps (0.25f), one = _mm_set1_ps (1.0f);
+    for (; x + 8 <= limit && x <= last; x += 8)
+    {
+        const auto i = x / 2;
+        const auto local = (size_t) (x - x0);
+        const auto m0 = weights != nullptr ? _mm_loadu_ps (weights + local) : one;
+        const auto m1 = weights != nullptr ? _mm_loadu_ps (weights + local + 4) : one;
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            const auto* v = coarse + channel * coarseStride + i;
+            const auto centre = _mm_mul_ps (_mm_loadu_ps (v), near);
+            const auto even = _mm_add_ps (centre, _mm_mul_ps (_mm_loadu_ps (v - 1), far));
+            const auto odd = _mm_add_ps (centre, _mm_mul_ps (_mm_loadu_ps (v + 1), far));
+            auto lo = _mm_unpacklo_ps (even, odd), hi = _mm_unpackhi_ps (even, odd);
+            if (weights != nullptr)
+            {
+                lo = _mm_mul_ps (lo, m0);
+                hi = _mm_mul_ps (hi, m1);
+            }
+            auto* cells = out[channel] + local;
+            _mm_storeu_ps (cells, _mm_add_ps (_mm_loadu_ps (cells), lo));
+            _mm_storeu_ps (cells + 4, _mm_add_ps (_mm_loadu_ps (cells + 4), hi));
+        }
+    }
+    return x;
+}
+
 #if VAEL_WIDE_VECTORS
-// GlowGrid::blendCoarseRows eight coarse columns at a time, over the same columns as its groups of four;
+// blendCoarseRowsNarrow eight coarse columns at a time, over the same columns as its groups of four;
 // returns the column its groups of four go on from.
 VAEL_WIDE int blendCoarseRowsWide (const float* nearRow, const float* farRow, float* blended, int from, int to) noexcept
 {
@@ -704,7 +817,7 @@ VAEL_WIDE int blendCoarseRowsWide (const float* nearRow, const float* farRow, fl
     return i;
 }
 
-// GlowGrid::stretchCells sixteen cells at a time, where its loop would take two groups of eight, the same
+// stretchCellsNarrow sixteen cells at a time, where it would take two groups of eight, the same
 // way per cell; returns the cell its loop goes on from. coarse: the blended rows, at the coarse column of cell 0.
 VAEL_WIDE int stretchCellsWide (const float* coarse, int coarseStride, float* const* out, const float* weights, int x0, int x,
                                 int last, int limit) noexcept

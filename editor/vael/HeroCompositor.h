@@ -168,10 +168,6 @@ private:
     // Samples a source row across span columns from..to; spreadRow is room for the row in 16-bit lanes.
     static void resampleRun (const Layer& layer, const uint32_t* row, uint64_t* spreadRow, uint64_t* out, int from,
                              int to, bool wide) noexcept;
-    // The layer sampled over the pixels under it (under may be target itself), into target.
-    template <bool skipDark>
-    static void blendBilinearRun (uint32_t* target, const uint32_t* under, const uint64_t* a, const uint64_t* b, int from,
-                                  int to, uint32_t weight, bool wide) noexcept;
     // One frame row of a bilinear layer, over out in place, or from under (a whole row) into out.
     void blendBilinearRow (Layer& layer, int y, uint32_t* out, const uint32_t* under);
 

@@ -625,5 +625,214 @@ inline void blendRowOnto (const uint32_t* in, uint8_t* out, int count) noexcept
             out[c] = (uint8_t) juce::jmin (255u, ((p >> (8 * c)) & 0xffu) + ((out[c] * inverse) >> 8));
     }
 }
+
+#if VAEL_COMPOSITOR_SSE2
+// The source pixels row[k - 1] spread into spreadRow[k], four at a time while a whole group of four of
+// them reaches interiorEnd; returns the k its loop goes on from.
+inline int spreadSourceRow (const uint32_t* row, uint64_t* spreadRow, int k, int interiorEnd) noexcept
+{
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 4 <= interiorEnd + 1; k += 4)
+    {
+        const __m128i p = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (row + k - 1));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (spreadRow + k), _mm_unpacklo_epi8 (p, zero));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (spreadRow + k + 2), _mm_unpackhi_epi8 (p, zero));
+    }
+    return k;
+}
+
+// Samples i .. to - 1 of a run, two a step: each sample's two neighbours in the spread row weighed by its
+// pair of weights and summed.
+inline void samplePairs (const uint64_t* spreadRow, const int32_t* spreadColumns, const uint64_t* pairWeights, uint64_t* out,
+                         int i, int to) noexcept
+{
+    for (; i + 2 <= to; i += 2)
+    {
+        const __m128i p0 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (spreadRow + spreadColumns[i]));
+        const __m128i p1 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (spreadRow + spreadColumns[i + 1]));
+        const __m128i m0 = _mm_mullo_epi16 (p0, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (pairWeights + 2 * i)));
+        const __m128i m1 = _mm_mullo_epi16 (p1, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (pairWeights + 2 * i + 2)));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i),
+                          _mm_add_epi16 (_mm_unpacklo_epi64 (m0, m1), _mm_unpackhi_epi64 (m0, m1)));
+    }
+    if (i < to)
+    {
+        const __m128i m = _mm_mullo_epi16 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (spreadRow + spreadColumns[i])),
+                                           _mm_loadu_si128 (reinterpret_cast<const __m128i*> (pairWeights + 2 * i)));
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (out + i), _mm_add_epi16 (m, _mm_unpackhi_epi64 (m, m)));
+    }
+}
+#endif
+
+// A base row's runs of one colour, first .. last - 1 of ends and colours, into out.
+inline void decodeBaseRuns (const int32_t* ends, const uint32_t* colours, int first, int last, uint32_t* out, bool wide) noexcept
+{
+#if VAEL_WIDE_VECTORS
+    if (wide)
+        return decodeRunsWide (ends, colours, first, last, out);
+#else
+    juce::ignoreUnused (wide);
+#endif
+    int x = 0;
+    for (int r = first; r < last; ++r)
+    {
+        const int end = ends[r];
+#if VAEL_COMPOSITOR_SSE2
+        // Four at a time, past the run's end into what the next run (or the row's slack) takes.
+        const __m128i colour = _mm_set1_epi32 ((int) colours[r]);
+        for (; x < end; x += 4)
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), colour);
+        x = end;
+#else
+        for (; x < end; ++x)
+            out[x] = colours[r];
+#endif
+    }
+}
+
+// The layer sampled between rows a and b (weight of b out of 256) over the pixels under it (under may
+// be target itself), into target, from .. to - 1.
+template <bool skipDark>
+void blendBilinearRun (uint32_t* target, const uint32_t* under, const uint64_t* a, const uint64_t* b, int from, int to,
+                       uint32_t weight, bool wide) noexcept
+{
+    int i = from;
+#if VAEL_WIDE_VECTORS
+    if (wide)
+        i = blendBilinearWide<skipDark> (target, under, a, b, i, to, weight);
+#else
+    juce::ignoreUnused (wide);
+#endif
+#if VAEL_COMPOSITOR_SSE2
+    // (a (256 - w) + b w) / 256 per 16-bit lane, then back to bytes with rounding.
+    const __m128i weightA = _mm_set1_epi16 ((short) (uint16_t) juce::jmin (65535u, (256u - weight) << 8));
+    const __m128i weightB = _mm_set1_epi16 ((short) (uint16_t) (weight << 8));
+    const __m128i rounding = _mm_set1_epi16 (128);
+    for (; i + 4 <= to; i += 4)
+    {
+        const __m128i a0 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a + i));
+        const __m128i a1 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a + i + 2));
+        const __m128i b0 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + i));
+        const __m128i b1 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + i + 2));
+        // A dark group blends to what was there; looking for one pays only where many are.
+        if (skipDark && allZero (_mm_or_si128 (_mm_or_si128 (a0, a1), _mm_or_si128 (b0, b1))))
+            continue;
+        const __m128i v0 = _mm_srli_epi16 (
+            _mm_adds_epu16 (_mm_adds_epu16 (_mm_mulhi_epu16 (a0, weightA), _mm_mulhi_epu16 (b0, weightB)), rounding), 8);
+        const __m128i v1 = _mm_srli_epi16 (
+            _mm_adds_epu16 (_mm_adds_epu16 (_mm_mulhi_epu16 (a1, weightA), _mm_mulhi_epu16 (b1, weightB)), rounding), 8);
+        const __m128i d = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (under + i));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (target + i), blendOver4 (d, v0, v1));
+    }
+#endif
+    for (; i < to; ++i)
+    {
+        auto pixel = under[i];
+        if ((a[i] | b[i]) != 0)
+            blendOver (pixel, blendRows (a[i], b[i], weight));
+        target[i] = pixel;
+    }
+}
+
+// Bytes of the frame under a lit run: colour + (byte x weight) / 256, as the framework's blend.
+inline void blendLitBytes (uint8_t* out, const uint8_t* colour, const uint16_t* weight, int bytes, bool wide) noexcept
+{
+    int i = 0;
+#if VAEL_WIDE_VECTORS
+    if (wide)
+        i = blendLitBytesWide (out, colour, weight, bytes);
+#else
+    juce::ignoreUnused (wide);
+#endif
+#if VAEL_COMPOSITOR_SSE2
+    for (; i + 16 <= bytes; i += 16)
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), litBytes16 (out + i, colour + i, weight + i));
+#endif
+    for (; i < bytes; ++i)
+        out[i] = (uint8_t) juce::jmin (255u, colour[i] + ((out[i] * (uint32_t) weight[i]) >> 8));
+}
+
+// Every byte of the frame's area scaled by inverse / 256 and its channel of add added (saturating), bytes
+// to a row.
+inline void veilArea (const juce::Image::BitmapData& pixels, juce::Rectangle<int> area, int bytes, const uint8_t* add,
+                      uint32_t inverse) noexcept
+{
+#if VAEL_WIDE_VECTORS
+    const bool wideRows = useWideVectors();
+    uint8_t widePattern[96];
+    for (int i = 0; i < 96; ++i)
+        widePattern[i] = add[i % 3];
+#endif
+#if VAEL_COMPOSITOR_SSE2
+    // Every channel is scaled alike; only the added colour follows the three-byte pixels, so 48 bytes
+    // (three registers) hold a whole number of pixels.
+    alignas (16) uint8_t pattern[48];
+    for (int i = 0; i < 48; ++i)
+        pattern[i] = add[i % 3];
+    const __m128i adds[3] { _mm_load_si128 (reinterpret_cast<const __m128i*> (pattern)),
+                            _mm_load_si128 (reinterpret_cast<const __m128i*> (pattern + 16)),
+                            _mm_load_si128 (reinterpret_cast<const __m128i*> (pattern + 32)) };
+    const __m128i scale = _mm_set1_epi16 ((short) inverse);
+    const __m128i zero = _mm_setzero_si128();
+#endif
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        auto* p = pixels.getPixelPointer (area.getX(), y);
+        int i = 0;
+#if VAEL_WIDE_VECTORS
+        if (wideRows)
+            i = veilRowWide (p, bytes, widePattern, inverse);
+#endif
+#if VAEL_COMPOSITOR_SSE2
+        for (; i + 48 <= bytes; i += 48)
+            for (int k = 0; k < 3; ++k)
+            {
+                auto* at = reinterpret_cast<__m128i*> (p + i + 16 * k);
+                const __m128i v = _mm_loadu_si128 (at);
+                // Each byte in the top of a 16-bit lane: the high half of its product is (byte x scale) >> 8.
+                const __m128i lo = _mm_mulhi_epu16 (_mm_unpacklo_epi8 (zero, v), scale);
+                const __m128i hi = _mm_mulhi_epu16 (_mm_unpackhi_epi8 (zero, v), scale);
+                _mm_storeu_si128 (at, _mm_adds_epu8 (_mm_packus_epi16 (lo, hi), adds[k]));
+            }
+#endif
+        for (; i < bytes; ++i)
+            p[i] = (uint8_t) juce::jmin (255u, add[i % 3] + ((p[i] * inverse) >> 8));
+    }
+}
+
+// Each byte of the area from in to out times opacity / 256, rounded; count bytes to a row.
+inline void copyAreaWithOpacity (const juce::Image::BitmapData& in, const juce::Image::BitmapData& out, juce::Rectangle<int> area,
+                                 int count, int opacity) noexcept
+{
+#if VAEL_WIDE_VECTORS
+    const bool wideRows = useWideVectors();
+#endif
+#if VAEL_COMPOSITOR_SSE2
+    const __m128i scaleBy = _mm_set1_epi16 ((short) opacity);
+    const __m128i half = _mm_set1_epi16 (128);
+    const __m128i zero = _mm_setzero_si128();
+#endif
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        const auto* from = in.getPixelPointer (area.getX(), y);
+        auto* to = out.getPixelPointer (area.getX(), y);
+        int i = 0;
+#if VAEL_WIDE_VECTORS
+        if (wideRows)
+            i = copyWithOpacityWide (from, to, count, opacity);
+#endif
+#if VAEL_COMPOSITOR_SSE2
+        for (; i + 16 <= count; i += 16)
+        {
+            const __m128i v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (from + i));
+            const __m128i lo = _mm_srli_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (v, zero), scaleBy), half), 8);
+            const __m128i hi = _mm_srli_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (v, zero), scaleBy), half), 8);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (to + i), _mm_packus_epi16 (lo, hi));
+        }
+#endif
+        for (; i < count; ++i)
+            to[i] = (uint8_t) ((from[i] * opacity + 128) >> 8);
+    }
+}
 } // namespace
 } // namespace VaelUI
