@@ -1,8 +1,8 @@
 // The pop-up card on which the key is chosen by hand: a root, then a scale, "All notes" or AUTO.
 #pragma once
 
+#include "HoveredArea.h"
 #include "editor/controls/BoundParameter.h"
-#include "editor/controls/HoveredArea.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

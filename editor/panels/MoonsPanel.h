@@ -1,9 +1,9 @@
 // The moons panel: tabs for ECHO, SHIMMER, DEEP and GHOST, the chosen moon's amount knob, its switch and its stepped setting.
 #pragma once
 
+#include "HoveredArea.h"
 #include "editor/controls/BigKnob.h"
 #include "editor/controls/BoundParameter.h"
-#include "editor/controls/HoveredArea.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
