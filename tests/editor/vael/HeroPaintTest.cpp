@@ -3,8 +3,8 @@
 // click point, and the key line's text.
 #include "HeroTest.h"
 
-#include "editor/Drawing.h"
-#include "editor/KeyNaming.h"
+#include "editor/controls/Drawing.h"
+#include "editor/controls/KeyNaming.h"
 
 #include <gtest/gtest.h>
 

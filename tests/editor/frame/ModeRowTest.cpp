@@ -3,7 +3,7 @@
 #include "Artifacts.h"
 #include "ContentFixture.h"
 
-#include "editor/KeyNaming.h"
+#include "editor/controls/KeyNaming.h"
 
 using namespace testing_support;
 
